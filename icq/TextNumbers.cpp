@@ -1,0 +1,58 @@
+#include "icq/TextNumbers.h"
+
+#include <limits>
+
+namespace {
+
+int DigitValue(char c, int base)
+{
+    int value = -1;
+    if (c >= '0' && c <= '9') {
+        value = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+        value = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+        value = c - 'A' + 10;
+    }
+    return value < base ? value : -1;
+}
+
+}  // namespace
+
+int64_t TextToInt64(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    // The magnitude is gathered unsigned so that the limit check itself cannot overflow.
+    const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
+                                    : uint64_t(std::numeric_limits<int64_t>::max());
+    uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = DigitValue(text[i], base);
+        if (digit < 0 || magnitude > (limit - uint64_t(digit)) / uint64_t(base)) {
+            break;
+        }
+        magnitude = magnitude * uint64_t(base) + uint64_t(digit);
+    }
+    return negative ? int64_t(0 - magnitude) : int64_t(magnitude);
+}
+
+std::string Int64ToText(int64_t value)
+{
+    return std::to_string(value);
+}

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# One entry point for building, running and testing Parrox on Debian 12.
+# Every mode first installs the Debian packages that are missing (and nothing else).
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+cd "$ROOT"
+
+PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-qpa-plugins
+          libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+
+usage() {
+    cat <<USAGE
+usage: scripts/parrox.sh MODE [ARGS...]
+  run [ARGS...]   build and start the bot (ARGS go to parrox)
+  test            build and run every test
+  test-asan       build and run every test with AddressSanitizer and UndefinedBehaviorSanitizer
+  test-tsan       build and run the transport tests with ThreadSanitizer
+  bench [FILTER]  build and run the benchmarks
+  deps            only install what is missing
+USAGE
+}
+
+ensure_packages() {
+    local missing=() p
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# build DIR [cmake options...]
+build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir"
+}
+
+run_tests() {
+    local dir=$1
+    shift
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "$@"
+}
+
+mode=${1:-}
+[ $# -gt 0 ] && shift
+case "$mode" in
+    run)
+        ensure_packages
+        build build -DPARROX_BENCH=ON
+        exec build/parrox "$@"
+        ;;
+    test)
+        ensure_packages
+        build build -DPARROX_BENCH=ON
+        run_tests build
+        ;;
+    test-asan)
+        ensure_packages
+        build build-asan -DPARROX_SANITIZE=address,undefined
+        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+        ;;
+    test-tsan)
+        ensure_packages
+        build build-tsan -DPARROX_SANITIZE=thread
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests build-tsan -R '^transport$'
+        ;;
+    bench)
+        ensure_packages
+        build build-bench -DPARROX_TESTS=OFF -DPARROX_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+        for b in build-bench/bench/bench_*; do
+            "$b" ${1:+--benchmark_filter="$1"}
+        done
+        ;;
+    deps)
+        ensure_packages
+        ;;
+    *)
+        usage
+        [ -z "$mode" ] || [ "$mode" = "-h" ] || [ "$mode" = "--help" ] || exit 2
+        ;;
+esac
