@@ -1,0 +1,78 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The bot's phrase base: an ordered table of (phrase, reply) rows of Windows-1251 byte strings.
+// Row 0 is the header row; rows 1 .. RowCount() - 1 are the entries. The grid shows it through
+// PhraseTableModel; the responder and the dialogs use it directly.
+//
+// Lookup of a phrase goes through an index from the lower-cased phrase to its first row, kept up
+// to date by every edit, so that an incoming message costs the same at a million rows as at ten.
+class PhraseTable {
+public:
+    static constexpr int PhraseColumn = 0;
+    static constexpr int ReplyColumn = 1;
+
+    // The state before anything is loaded: the header row with its two captions and one empty
+    // entry row; one fixed row.
+    PhraseTable();
+
+    int RowCount() const;
+    // Fewer than one row gives one row; rows added are empty, rows removed are dropped. When the
+    // count falls to the number of fixed rows or below, the fixed rows drop to the count minus one
+    // (and never come back).
+    void SetRowCount(int count);
+    int FixedRows() const;
+    // What the count label shows: RowCount() - 1.
+    int PhraseCount() const;
+
+    // An empty text for a cell outside the table.
+    const std::string& Cell(int column, int row) const;
+    // A CR, LF or NUL byte in `text` becomes a blank, so a stored row can never split or end its
+    // file early. A cell outside the table is left alone.
+    void SetCell(int column, int row, std::string_view text);
+
+    // The first row, from row 0 upward, whose phrase equals `phrase` whole and ignoring case by
+    // Unicode rules; -1 when none does.
+    int Find(std::string_view phrase) const;
+
+    // Adds an empty last row.
+    void AppendRow();
+    // Rows below `row` move up by one; the count shrinks within the lower bound of SetRowCount
+    // (the only row of a one-row table stays as it is). A row outside the table is ignored.
+    void DeleteRow(int row);
+
+    // Fills the table from cnt.bt, f1.bt and f2.bt in `baseDir`. Gives up silently at the first
+    // file that cannot be opened or read, keeping what the earlier steps did. Returns whether the
+    // load ran to its end: only then is the count label refreshed.
+    bool Load(const std::filesystem::path& baseDir);
+    // Writes the three files all-or-nothing: each is written and flushed under a temporary name in
+    // `baseDir`, and only when all three are complete do they replace cnt.bt, f1.bt and f2.bt, in
+    // that order. A failed save leaves the old files untouched. Returns whether the save succeeded.
+    bool Save(const std::filesystem::path& baseDir) const;
+
+private:
+    struct Row {
+        std::string phrase;
+        std::string reply;
+    };
+    struct IndexEntry {
+        int firstRow;
+        int rows;
+    };
+
+    std::string& CellRef(int column, int row);
+    bool LoadColumn(const std::filesystem::path& file, int column);
+    void IndexRow(int row);
+    void UnindexRow(int row);
+    void RebuildIndex();
+
+    std::vector<Row> rows_;
+    int fixedRows_ = 1;
+    // Lower-cased phrase -> its first row and how many rows hold it.
+    std::unordered_map<std::string, IndexEntry> index_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "icq/ICQTypes.h"
+
+class PhraseTable;
+class ResponderView;
+class TICQClient;
+
+// The maker's web address that the captions and the about box show.
+inline constexpr std::string_view MakerWebAddress = "parrox.example";
+
+// The auto-responder: answers every incoming message from the phrase base or with the default
+// reply, greets whoever adds the bot to a contact list, and writes what happens into the window's
+// logs. It attaches its handlers to the client's events on construction and answers only through
+// SendText.
+class Responder {
+public:
+    // The highest row whose phrase is answered; a match further down brings up the limit box.
+    static constexpr int AnsweredRowLimit = 1000;
+
+    Responder(TICQClient& client, const PhraseTable& table, ResponderView& view);
+    Responder(const Responder&) = delete;
+    Responder& operator=(const Responder&) = delete;
+
+    void clientMessageRecv(TICQClient* Sender, std::string Msg, std::string UIN);
+    void clientAddedYou(TICQClient* Sender, std::string UIN);
+    void clientLogin(TICQClient* Sender);
+    void clientConnectionFailed(TICQClient* Sender);
+    void clientError(TICQClient* Sender, TErrorType ErrorType, std::string ErrorMsg);
+    void clientICBMError(TICQClient* Sender, uint16_t ErrorCode);
+
+private:
+    TICQClient& client_;
+    const PhraseTable& table_;
+    ResponderView& view_;
+};

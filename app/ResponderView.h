@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// What the responder needs from the main window. Every text is Windows-1251 bytes.
+class ResponderView {
+public:
+    virtual ~ResponderView() = default;
+
+    // One line at the end of the main log (Memo1) / the additions log (Memo2).
+    virtual void AppendMainLog(const std::string& line) = 0;
+    virtual void AppendAdditionsLog(const std::string& line) = 0;
+
+    // The reply settings dialog's texts as they stand right now, read at each event.
+    virtual std::string DefaultReply() const = 0;
+    virtual std::string Greeting() const = 0;
+
+    // The connection dialog's UIN edit, as the operator typed it.
+    virtual std::string UinEditText() const = 0;
+
+    virtual void SetCaption(const std::string& caption) = 0;
+
+    // A message box with no owner window and one OK button; returns when the operator closes it.
+    virtual void ShowRowLimitBox(const std::string& caption, const std::string& text) = 0;
+};

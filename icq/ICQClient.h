@@ -1,0 +1,221 @@
+#pragma once
+
+#include "icq/ICQTypes.h"
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TICQNet;
+class TMyTimer;
+struct TFlapHeader;
+
+// A file-transfer request that arrived through the server or over a direct connection.
+struct TFTRequestRec {
+    uint8_t ViaServer = 0;  // 1 through the server, 0 over a direct connection
+    uint32_t Cookie1 = 0;
+    uint32_t Cookie2 = 0;
+    uint32_t UIN = 0;
+    std::string Description;
+    std::string FileName;
+    uint32_t FileSize = 0;
+    uint16_t MsgSeq = 0;
+    uint16_t ListenPort = 0;  // 0 when the sender gave none
+};
+
+// Records of the file-transfer events that the engine declares but never raises.
+struct TFTStartRec {
+    uint32_t UIN = 0;
+    std::string FileName;
+    uint32_t FileSize = 0;
+};
+
+struct TSendFileRec {
+    uint32_t UIN = 0;
+    std::string FileName;
+    uint32_t FileSize = 0;
+};
+
+// One item of the server-stored contact list.
+struct TSrvContactRec {
+    uint32_t Key = 0;
+    std::string Name;
+    uint16_t ItemType = 0;
+    uint16_t ItemId = 0;
+    uint16_t GroupId = 0;
+    std::string Phone;
+    uint8_t Authorized = 1;
+};
+
+using TStringList = std::vector<std::string>;
+
+// One ICQ identity with one session at a time. Configured through its public properties, driven by
+// SignOn and SendText, and reporting through its events. Every text is Windows-1251 bytes; UINs in
+// events are decimal text. Everything runs on the Qt main thread; nothing throws out of the engine.
+class TICQClient {
+public:
+    TICQClient();
+    ~TICQClient();
+    TICQClient(const TICQClient&) = delete;
+    TICQClient& operator=(const TICQClient&) = delete;
+
+    // Starts a login from the login server; a running session is dropped first.
+    void SignOn(uint32_t Status, bool Birthday);
+    // Sends a plain text message while logged in; does nothing otherwise.
+    void SendText(uint32_t UIN, const std::string& Msg);
+
+    // ---- Published properties (plain fields unless they need a setter) ----
+    bool DisableDirectConnections = false;
+    TProxyType ProxyType = P_NONE;
+    std::string ProxyHost;
+    uint16_t ProxyPort = 0;
+    std::string ProxyUserID;
+    bool ProxyResolve = false;
+    bool ProxyAuth = false;
+    std::string ProxyPass;
+    uint32_t UIN = 0;
+    std::string Password;
+    std::string ICQServer = "login.icq.com";
+    std::string ICQServerViaHTTP = "http.proxy.icq.com";
+    uint16_t ICQPort = 5190;
+    bool ConvertToPlaintext = false;
+    TStringList ContactList;  // UINs as decimal text, one per line; assigning copies
+    TStringList VisibleList;
+    TStringList InvisibleList;
+    std::string AutoAwayMessage;
+    uint8_t ConnectionTimeout = 0;  // seconds allowed for the login phase; 0 = no limit
+
+    // Setting the language also sets the connection object's language.
+    TICQLangType ErrorLanguage() const { return FErrorLanguage; }
+    void SetErrorLanguage(TICQLangType Language);
+
+    // The listening-port range of direct connections, held once for every client.
+    static uint16_t PortRangeFirst();
+    static void SetPortRangeFirst(uint16_t Port);
+    static uint16_t PortRangeLast();
+    static void SetPortRangeLast(uint16_t Port);
+
+    // ---- Read-only state ----
+    bool IsLoggedIn() const { return LoggedIn; }
+    const std::string& GetLastError() const { return LastError; }
+    TICQNet& GetNet() { return *Net; }
+
+    // ---- Events: the first parameter is the sending client; an empty handler is skipped ----
+    std::function<void(TICQClient*)> OnLogin;
+    std::function<void(TICQClient*)> OnLogOff;
+    std::function<void(TICQClient*, int Reason, std::string Description)> OnServerDisconnect;
+    std::function<void(TICQClient*, std::string Msg, std::string UIN)> OnMessageRecv;
+    std::function<void(TICQClient*, std::string PSender, std::string PEmail, std::string PSenderIP,
+                       std::string Msg)>
+        OnWPagerRecv;
+    std::function<void(TICQClient*, std::string Description, std::string URL, std::string UIN)> OnURLRecv;
+    std::function<void(TICQClient*, QDateTime DateTime, std::string Msg, std::string UIN)> OnOfflineMsgRecv;
+    std::function<void(TICQClient*, QDateTime DateTime, std::string Description, std::string URL,
+                       std::string UIN)>
+        OnOfflineURLRecv;
+    std::function<void(TICQClient*, const void* Buffer, uint32_t BufLen, bool Incoming)> OnPktParse;
+    std::function<void(TICQClient*, const void* Buffer, uint32_t BufLen, bool Incoming, uint32_t UIN)>
+        OnPktDirectParse;
+    std::function<void(TICQClient*)> OnConnectionFailed;
+    std::function<void(TICQClient*, std::string UIN, uint32_t Status)> OnStatusChange;
+    std::function<void(TICQClient*, std::string UIN)> OnUserOffline;
+    std::function<void(TICQClient*, std::string UIN)> OnAddedYou;
+    std::function<void(TICQClient*, std::string UIN, std::string NickName, std::string FirstName,
+                       std::string LastName, std::string Email, std::string City, std::string State,
+                       std::string Phone, std::string Fax, std::string Street, std::string Cellular,
+                       std::string Zip, std::string Country, uint8_t TimeZone, bool PublishEmail)>
+        OnUserGeneralInfo;
+    std::function<void(TICQClient*, std::string UIN, std::string WCity, std::string WState, std::string WPhone,
+                       std::string WFax, std::string WAddress, std::string WZip, std::string WCountry,
+                       std::string WCompany, std::string WDepartment, std::string WPosition,
+                       std::string WOccupation, std::string WHomePage)>
+        OnUserWorkInfo;
+    std::function<void(TICQClient*, std::string UIN, uint16_t Age, uint8_t Gender, std::string HomePage,
+                       uint16_t BirthYear, uint16_t BirthMonth, uint16_t BirthDay, std::string Lang1,
+                       std::string Lang2, std::string Lang3)>
+        OnUserInfoMore;
+    std::function<void(TICQClient*, std::string UIN, std::string About)> OnUserInfoAbout;
+    std::function<void(TICQClient*, std::string UIN, TStringList Interests)> OnUserInfoInterests;
+    std::function<void(TICQClient*, std::string UIN, TStringList Emails)> OnUserInfoMoreEmails;
+    std::function<void(TICQClient*, std::string UIN, TStringList Pasts, TStringList Affiliations)>
+        OnUserInfoBackground;
+    std::function<void(TICQClient*, std::string UIN, std::string Nick, std::string FirstName,
+                       std::string LastName, std::string Email, uint16_t Status, uint8_t Gender, uint8_t Age,
+                       bool SearchComplete, bool Authorize)>
+        OnUserFound;
+    std::function<void(TICQClient*)> OnUserNotFound;
+    std::function<void(TICQClient*, std::vector<TSrvContactRec> SrvContactList)> OnServerListRecv;
+    std::function<void(TICQClient*, std::string UIN, uint16_t ID, uint8_t AcceptType, std::string AcceptMsg)>
+        OnAdvancedMsgAck;
+    std::function<void(TICQClient*, std::string UIN, uint16_t ID)> OnMsgAck;
+    std::function<void(TICQClient*, std::string UIN)> OnNewUINRegistered;
+    std::function<void(TICQClient*)> OnNewUINRefused;
+    std::function<void(TICQClient*, std::string UIN, uint16_t ID, uint8_t RespStatus, std::string Msg)>
+        OnAutoMsgResponse;
+    std::function<void(TICQClient*)> OnUnregisterOk;
+    std::function<void(TICQClient*)> OnUnregisterBadPassword;
+    std::function<void(TICQClient*, std::string UIN, TStringList ContactList)> OnContactListRecv;
+    std::function<void(TICQClient*, std::string UIN, std::string Reason)> OnContactListRequest;
+    std::function<void(TICQClient*, uint16_t ID)> OnDirectPacketAck;
+    std::function<void(TICQClient*)> OnSMSRefused;
+    std::function<void(TICQClient*, std::string Source, std::string Network, std::string MsgId, bool Deliverable)>
+        OnSMSAck;
+    std::function<void(TICQClient*, std::string UIN, uint16_t Port, std::string InternalIP, std::string ExternalIP,
+                       QDateTime OnlineTime, uint16_t IdleTime, uint32_t ICQVersion, uint32_t MirandaVersion,
+                       uint8_t ProtoVer, std::string UserCaps)>
+        OnOnlineInfo;
+    std::function<void(TICQClient*, TErrorType ErrorType, std::string ErrorMsg)> OnError;
+    std::function<void(TICQClient*, std::string Source, std::string SmsSender, std::string Time, std::string Text)>
+        OnSMSReply;
+    std::function<void(TICQClient*, TInfoType InfoType, bool ChangedOk)> OnInfoChanged;
+    std::function<void(TICQClient*)> OnAuthorizationChangedOk;
+    std::function<void(TICQClient*, std::string UIN, bool Granted, std::string Reason)> OnAuthResponse;
+    std::function<void(TICQClient*, std::string UIN, std::string Reason)> OnAuthRequest;
+    std::function<void(TICQClient*, uint16_t ErrorCode)> OnSSLChangeResponse;
+    std::function<void(TICQClient*, TFTRequestRec RequestRec)> OnFTRequest;
+    std::function<void(TICQClient*, uint32_t UIN, uint32_t FileCount, uint32_t TotalBytes, uint32_t Speed,
+                       std::string NickName)>
+        OnFTInit;
+    std::function<void(TICQClient*, TFTStartRec StartRec, std::string FileName, uint32_t FileSize, uint32_t Speed)>
+        OnFTStart;
+    std::function<void(TICQClient*, uint32_t UIN, const void* Data, uint32_t DataLen, bool LastPacket)> OnFTFileData;
+    std::function<void(TICQClient*, uint32_t UIN, TSendFileRec SendFileRec)> OnSendFileStart;
+    std::function<void(TICQClient*, uint32_t UIN, void* Data, uint32_t& DataLen, bool& IsLastPacket)>
+        OnSendFileData;
+    std::function<void(TICQClient*, uint32_t UIN, TSendFileRec SendFileRec, bool Aborted)> OnSendFileFinish;
+    std::function<void(TICQClient*, std::string UIN, std::string NickName, std::string FirstName,
+                       std::string LastName, std::string Email, bool UserFound, bool AuthRequired)>
+        OnUserInfoShort;
+    std::function<void(TICQClient*, uint16_t ErrorCode)> OnICBMError;
+
+private:
+    void CopySettings();
+    void HandleFrame(const TFlapHeader& Header, const uint8_t* Data);
+    void RelayError(TErrorType ErrorType, const std::string& ErrorMsg);
+    void HandleConnectFailed();
+    void HandleNetDisconnect();
+    void HandleTimeout();
+    void HandleFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming);
+
+    std::unique_ptr<TICQNet> Net;
+    bool FirstConnection = false;
+    uint16_t FlapSeq = 0;
+    uint16_t MetaSeq = 2;
+    std::string Cookie;
+    uint32_t DCCookie = 0;
+    uint32_t Status = 0;
+    TStringList InfoRequests;       // "sequence=UIN" lines of pending full-information requests
+    TStringList ShortInfoRequests;  // the same for short-information requests
+    std::string InfoUIN;
+    std::string ShortInfoUIN;
+    bool LoggedIn = false;
+    bool Registering = false;
+    std::string RegistrationPassword;
+    std::unique_ptr<TMyTimer> Timer;
+    std::string LastError;
+    TICQLangType FErrorLanguage = LANG_EN;
+};
