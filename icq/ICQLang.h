@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "icq/ICQTypes.h"
+
+// The engine's numbered error texts in five languages. Russian texts are Windows-1251 bytes,
+// Hungarian, Norwegian and German ones Windows-1252 bytes; multi-line Russian texts break with
+// LF CR. Numbers run from 1 to 25; any other number gives the empty text.
+
+struct TErrorTextRecord {
+    uint32_t Language;
+    std::string (*Text)(int number);
+};
+
+// Indexed by TICQLangType.
+extern const std::array<TErrorTextRecord, 5> ErrorTextTable;
+
+// The text for a language and a number; a language value outside the table gives the empty text.
+std::string ErrorText(TICQLangType language, int number);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The one packet record every outgoing and incoming packet passes through, and the stateless
+// writers and readers over it. Writes clip at the end of the record; reads above the read limit
+// give 0 and empty texts, so a short or hostile packet never stops a parse.
+
+constexpr int PacketCapacity = 8192;
+constexpr int ReadLimit = 8100;
+constexpr int FlapHeaderSize = 6;
+constexpr int SnacHeaderSize = 10;
+
+// Zero-filled on declaration, so reading past copied-in data yields zero bytes.
+struct TPacketBuffer {
+    uint8_t Data[PacketCapacity] = {};
+    uint16_t Pos = 0;
+};
+
+struct TFlapHeader {
+    uint8_t Ident = 0x2A;
+    uint8_t Channel = 0;
+    uint16_t Sequence = 0;
+    uint16_t Length = 0;
+};
+
+struct TSnacHeader {
+    uint16_t Family = 0;
+    uint16_t SubType = 0;
+    uint16_t Flags = 0;
+    uint32_t RequestId = 0;
+};
+
+// Zeroes the record, copies in at most PacketCapacity bytes and sets Pos to 0, ready to parse.
+void LoadPacket(TPacketBuffer& buffer, const void* bytes, std::size_t count);
+
+void ResetPacket(TPacketBuffer& buffer);
+void WriteIntBE(TPacketBuffer& buffer, uint32_t value, int size);
+void WriteIntLE(TPacketBuffer& buffer, uint32_t value, int size);
+void WriteRaw(TPacketBuffer& buffer, const void* bytes, std::size_t count);
+void WriteText(TPacketBuffer& buffer, std::string_view text);
+void WriteByteText(TPacketBuffer& buffer, std::string_view text);
+void WriteNumberText(TPacketBuffer& buffer, uint32_t number);
+void WriteWordText(TPacketBuffer& buffer, std::string_view text);
+void WriteZText(TPacketBuffer& buffer, std::string_view text);
+void WriteTlvInt(TPacketBuffer& buffer, uint16_t type, uint16_t size, uint32_t value);
+void WriteTlvText(TPacketBuffer& buffer, uint16_t type, std::string_view text);
+void WriteTlvRaw(TPacketBuffer& buffer, uint16_t type, uint16_t count, const void* bytes);
+void BeginFlap(TPacketBuffer& buffer, uint8_t channel, uint16_t& sequence);
+void EndFlap(TPacketBuffer& buffer);
+void WriteSnacHeader(TPacketBuffer& buffer, uint16_t family, uint16_t subType, uint16_t flags,
+                     uint32_t requestId);
+
+// Sizes above 4 give the low 32 bits of the value and still advance Pos by the whole size.
+uint32_t ReadIntBE(TPacketBuffer& buffer, uint8_t size);
+uint32_t ReadIntLE(TPacketBuffer& buffer, uint8_t size);
+std::string ReadRun(TPacketBuffer& buffer, int32_t count);
+std::string ReadByteText(TPacketBuffer& buffer);
+std::string ReadWordText(TPacketBuffer& buffer);
+std::string ReadLongTextLE(TPacketBuffer& buffer);
+std::string ReadZText(TPacketBuffer& buffer);
+std::string ReadTlvText(TPacketBuffer& buffer, uint16_t& type);
+uint32_t ReadTlvInt(TPacketBuffer& buffer, uint16_t& type);
+TSnacHeader ReadSnacHeader(TPacketBuffer& buffer);
+
+uint16_t Swap16(uint16_t value);
+uint32_t Swap32(uint32_t value);
