@@ -361,8 +361,9 @@ std::vector<ReceivedText> OscarTestServer::TextMessages() const
         const auto block = message.find(0x0002);
         if (block == message.end())
             continue;
-        const auto record = ParseTlvs(block->second, 0).find(0x0101);
-        if (record == ParseTlvs(block->second, 0).end() || record->second.size() < 4)
+        const auto parts = ParseTlvs(block->second, 0);
+        const auto record = parts.find(0x0101);
+        if (record == parts.end() || record->second.size() < 4)
             continue;
         texts.push_back({static_cast<uint32_t>(std::stoul(uin)), record->second.substr(4), frame.Arrived});
     }
