@@ -27,7 +27,8 @@ public:
     // (and never come back).
     void SetRowCount(int count);
     int FixedRows() const;
-    // What the count label shows: RowCount() - 1.
+    // What the count label shows when it is refreshed: RowCount() - 1. The label reads "0" until
+    // a load runs to its end, and is refreshed after every add attempt and every delete.
     int PhraseCount() const;
 
     // An empty text for a cell outside the table.
@@ -68,6 +69,7 @@ private:
     std::string& CellRef(int column, int row);
     bool LoadColumn(const std::filesystem::path& file, int column);
     void IndexRow(int row);
+    void IndexEmptyRows(int firstRow, int rows);
     void UnindexRow(int row);
     void RebuildIndex();
 

@@ -15,8 +15,8 @@ inline constexpr std::string_view MakerWebAddress = "parrox.example";
 
 // The auto-responder: answers every incoming message from the phrase base or with the default
 // reply, greets whoever adds the bot to a contact list, and writes what happens into the window's
-// logs. It attaches its handlers to the client's events on construction and answers only through
-// SendText.
+// logs. It attaches its handlers to the client's events on construction, detaches them when it
+// ends (so the client must outlive it) and answers only through SendText.
 class Responder {
 public:
     // The highest row whose phrase is answered; a match further down brings up the limit box.
@@ -25,6 +25,7 @@ public:
     Responder(TICQClient& client, const PhraseTable& table, ResponderView& view);
     Responder(const Responder&) = delete;
     Responder& operator=(const Responder&) = delete;
+    ~Responder();
 
     void clientMessageRecv(TICQClient* Sender, std::string Msg, std::string UIN);
     void clientAddedYou(TICQClient* Sender, std::string UIN);

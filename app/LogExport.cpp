@@ -1,0 +1,71 @@
+#include "app/LogExport.h"
+
+#include "app/FileReplace.h"
+#include "icq/TextCodec.h"
+
+namespace {
+
+std::string HtmlEscaped(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void AddLine(std::string& page, const std::string& line)
+{
+    page += line;
+    page += "\r\n";
+}
+
+}  // namespace
+
+std::string BuildLogPage(const std::vector<std::string>& logLines)
+{
+    std::string page;
+    AddLine(page, "<html>");
+    AddLine(page, "<head>");
+    AddLine(page, "<meta http-equiv=\"Content-Language\" content=\"ru\">");
+    AddLine(page, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">");
+    AddLine(page, Utf8ToAnsi("<title>Лог бота</title>"));
+    AddLine(page, "</head>");
+    AddLine(page, "");
+    AddLine(page, "<body>");
+    AddLine(page, "");
+    AddLine(page, "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
+                  "bordercolor=\"#111111\" width=\"100%\">");
+    AddLine(page, "<hr>");
+    for (const auto& line : logLines) {
+        AddLine(page, "");
+        AddLine(page, "<tr>");
+        AddLine(page, "<td width=9%><i><font color=#0000FF><b><span lang=en-us>" + HtmlEscaped(line) +
+                          "</span></b></font></i></td>");
+        AddLine(page, "</tr>");
+        AddLine(page, "");
+    }
+    AddLine(page, "</table>");
+    AddLine(page, "<hr>");
+    AddLine(page, "</body>");
+    AddLine(page, "");
+    AddLine(page, "</html>");
+    return page;
+}
+
+std::filesystem::path LogPagePath(const std::filesystem::path& baseDir)
+{
+    return baseDir / "temp_log.html";
+}
+
+bool WriteLogPage(const std::filesystem::path& baseDir, const std::vector<std::string>& logLines)
+{
+    return ReplaceFilesAllOrNothing(baseDir, {{LogPagePath(baseDir).filename().string(), BuildLogPage(logLines)}});
+}
