@@ -191,11 +191,12 @@ bool PhraseTable::Load(const std::filesystem::path& baseDir)
     const auto count = static_cast<int32_t>(static_cast<uint32_t>(TextToInt64(countLine)));
     try {
         SetRowCount(count);
+        return LoadColumn(baseDir / "f1.bt", PhraseColumn) && LoadColumn(baseDir / "f2.bt", ReplyColumn);
     } catch (const std::bad_alloc&) {
-        // A count beyond what memory holds fails this step like an unreadable file would.
+        // A count or a file beyond what memory holds fails its step like an unreadable file would.
+        RebuildIndex();
         return false;
     }
-    return LoadColumn(baseDir / "f1.bt", PhraseColumn) && LoadColumn(baseDir / "f2.bt", ReplyColumn);
 }
 
 bool PhraseTable::LoadColumn(const std::filesystem::path& file, int column)

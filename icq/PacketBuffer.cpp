@@ -33,6 +33,19 @@ int ClippedSize(const TPacketBuffer& buffer, int size)
     return std::clamp(size, 0, std::max(PacketCapacity - buffer.Pos, 0));
 }
 
+// The part of a length-prefixed value that still fits after its `overhead` bytes, so that a
+// length field never counts bytes that were cut off at the end of the record.
+std::size_t FittingCount(const TPacketBuffer& buffer, std::size_t count, int overhead)
+{
+    const int room = std::max(PacketCapacity - buffer.Pos - overhead, 0);
+    return std::min(count, static_cast<std::size_t>(room));
+}
+
+std::string_view FittingText(const TPacketBuffer& buffer, std::string_view text, int overhead)
+{
+    return text.substr(0, FittingCount(buffer, text.size(), overhead));
+}
+
 }  // namespace
 
 void LoadPacket(TPacketBuffer& buffer, const void* bytes, std::size_t count)
@@ -84,7 +97,7 @@ void WriteText(TPacketBuffer& buffer, std::string_view text)
 void WriteByteText(TPacketBuffer& buffer, std::string_view text)
 {
     // A one-byte length cannot count more; the rest is cut so the length matches the bytes.
-    text = text.substr(0, MaxByteTextLength);
+    text = FittingText(buffer, text.substr(0, MaxByteTextLength), 1);
     WriteIntBE(buffer, static_cast<uint32_t>(text.size()), 1);
     WriteText(buffer, text);
 }
@@ -96,6 +109,7 @@ void WriteNumberText(TPacketBuffer& buffer, uint32_t number)
 
 void WriteWordText(TPacketBuffer& buffer, std::string_view text)
 {
+    text = FittingText(buffer, text, 2);
     WriteIntBE(buffer, static_cast<uint32_t>(text.size()), 2);
     WriteText(buffer, text);
 }
@@ -106,6 +120,7 @@ void WriteZText(TPacketBuffer& buffer, std::string_view text)
         WriteIntLE(buffer, 0, 2);
         return;
     }
+    text = FittingText(buffer, text, 3);
     WriteIntLE(buffer, static_cast<uint32_t>(text.size() + 1), 2);
     WriteText(buffer, text);
     WriteIntBE(buffer, 0, 1);
@@ -113,6 +128,7 @@ void WriteZText(TPacketBuffer& buffer, std::string_view text)
 
 void WriteTlvInt(TPacketBuffer& buffer, uint16_t type, uint16_t size, uint32_t value)
 {
+    size = static_cast<uint16_t>(FittingCount(buffer, size, 4));
     WriteIntBE(buffer, type, 2);
     WriteIntBE(buffer, size, 2);
     WriteIntBE(buffer, value, size);
@@ -120,6 +136,7 @@ void WriteTlvInt(TPacketBuffer& buffer, uint16_t type, uint16_t size, uint32_t v
 
 void WriteTlvText(TPacketBuffer& buffer, uint16_t type, std::string_view text)
 {
+    text = FittingText(buffer, text, 4);
     WriteIntBE(buffer, type, 2);
     WriteIntBE(buffer, static_cast<uint32_t>(text.size()), 2);
     WriteText(buffer, text);
@@ -127,6 +144,7 @@ void WriteTlvText(TPacketBuffer& buffer, uint16_t type, std::string_view text)
 
 void WriteTlvRaw(TPacketBuffer& buffer, uint16_t type, uint16_t count, const void* bytes)
 {
+    count = static_cast<uint16_t>(FittingCount(buffer, count, 4));
     WriteIntBE(buffer, type, 2);
     WriteIntBE(buffer, count, 2);
     WriteRaw(buffer, bytes, count);

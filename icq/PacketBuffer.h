@@ -6,8 +6,9 @@
 #include <string_view>
 
 // The one packet record every outgoing and incoming packet passes through, and the stateless
-// writers and readers over it. Writes clip at the end of the record; reads above the read limit
-// give 0 and empty texts, so a short or hostile packet never stops a parse.
+// writers and readers over it. Writes clip at the end of the record, and a length-prefixed value
+// is cut before its length is written, so every length field counts exactly the bytes that follow.
+// Reads above the read limit give 0 and empty texts, so a short or hostile packet never stops a parse.
 
 constexpr int PacketCapacity = 8192;
 constexpr int ReadLimit = 8100;

@@ -137,6 +137,43 @@ TEST(ClippingTest, PositionBeyondTheRecordWritesNothing)
     EXPECT_EQ(buffer.Pos, 9000);
 }
 
+struct FitCase {
+    const char* name;
+    std::function<void(TPacketBuffer&)> write;
+    std::function<uint32_t(TPacketBuffer&)> readLength;
+    int overhead;                                       // bytes besides the counted ones
+};
+
+class LengthFieldTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(LengthFieldTest, CountsOnlyTheBytesThatFitted)
+{
+    constexpr uint16_t start = PacketCapacity - 10;
+    TPacketBuffer buffer;
+    buffer.Pos = start;
+    GetParam().write(buffer);
+    EXPECT_EQ(buffer.Pos, PacketCapacity);
+    TPacketBuffer tail;  // the end of the record lies above the read limit
+    LoadPacket(tail, buffer.Data + start, 10);
+    EXPECT_EQ(GetParam().readLength(tail), uint32_t(10 - GetParam().overhead));
+}
+
+const std::string LongText(100, 'q');
+uint32_t ReadTlvLength(TPacketBuffer& b)
+{
+    ReadIntBE(b, 2);
+    return ReadIntBE(b, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(NearTheEnd, LengthFieldTest, ::testing::Values(
+    FitCase{"ByteText", [](auto& b) { WriteByteText(b, LongText); }, [](auto& b) { return ReadIntBE(b, 1); }, 1},
+    FitCase{"WordText", [](auto& b) { WriteWordText(b, LongText); }, [](auto& b) { return ReadIntBE(b, 2); }, 2},
+    FitCase{"ZText", [](auto& b) { WriteZText(b, LongText); }, [](auto& b) { return ReadIntLE(b, 2); }, 2},
+    FitCase{"TlvText", [](auto& b) { WriteTlvText(b, 1, LongText); }, ReadTlvLength, 4},
+    FitCase{"TlvRaw", [](auto& b) { WriteTlvRaw(b, 1, 100, LongText.data()); }, ReadTlvLength, 4},
+    FitCase{"TlvInt", [](auto& b) { WriteTlvInt(b, 1, 8, 7); }, ReadTlvLength, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ByteTextTest, LongTextIsCutSoTheLengthMatchesTheBytes)
 {
     TPacketBuffer buffer;

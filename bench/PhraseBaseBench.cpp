@@ -1,0 +1,134 @@
+#include "app/PhraseTable.h"
+#include "app/Responder.h"
+#include "app/ResponderView.h"
+#include "icq/ICQClient.h"
+#include "icq/TextCodec.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <sys/resource.h>
+
+// The phrase base at a million rows: load and save of the three files, lookup of a message, and
+// the responder's path from the message event to SendText.
+
+namespace {
+
+constexpr int Phrases = 1'000'000;
+
+std::string PhraseText(int row)
+{
+    return Utf8ToAnsi("фраза номер ") + std::to_string(row);
+}
+
+double PeakMemoryMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// One large table shared by every benchmark of the run, saved once into a temporary folder.
+struct LargeBase {
+    QTemporaryDir dir;
+    PhraseTable table;
+
+    LargeBase()
+    {
+        table.SetRowCount(Phrases + 1);
+        for (int row = 1; row <= Phrases; ++row) {
+            table.SetCell(PhraseTable::PhraseColumn, row, PhraseText(row));
+            table.SetCell(PhraseTable::ReplyColumn, row, Utf8ToAnsi("ответ на фразу ") + std::to_string(row));
+        }
+        table.Save(Folder());
+    }
+    std::filesystem::path Folder() const { return std::filesystem::path(dir.path().toStdString()); }
+};
+
+LargeBase& Base()
+{
+    static LargeBase base;
+    return base;
+}
+
+class SilentView : public ResponderView {
+public:
+    void AppendMainLog(const std::string& line) override { benchmark::DoNotOptimize(line.data()); }
+    void AppendAdditionsLog(const std::string&) override {}
+    std::string DefaultReply() const override { return defaultReply; }
+    std::string Greeting() const override { return {}; }
+    std::string UinEditText() const override { return {}; }
+    void SetCaption(const std::string&) override {}
+    void ShowRowLimitBox(const std::string&, const std::string&) override {}
+
+    std::string defaultReply = Utf8ToAnsi("Я умный , но не настолько :)");
+};
+
+void BM_LoadMillionRows(benchmark::State& state)
+{
+    const auto folder = Base().Folder();
+    for (auto _ : state) {
+        PhraseTable table;
+        benchmark::DoNotOptimize(table.Load(folder));
+    }
+    state.counters["peak_rss_MiB"] = PeakMemoryMiB();
+}
+BENCHMARK(BM_LoadMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveMillionRows(benchmark::State& state)
+{
+    LargeBase& base = Base();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(base.table.Save(base.Folder()));
+    }
+    state.counters["peak_rss_MiB"] = PeakMemoryMiB();
+}
+BENCHMARK(BM_SaveMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FindHitInLastRow(benchmark::State& state)
+{
+    const PhraseTable& table = Base().table;
+    const std::string message = Utf8ToAnsi("ФРАЗА НОМЕР ") + std::to_string(Phrases);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table.Find(message));
+    }
+}
+BENCHMARK(BM_FindHitInLastRow);
+
+void BM_FindMiss(benchmark::State& state)
+{
+    const PhraseTable& table = Base().table;
+    const std::string message = Utf8ToAnsi("такой фразы нет");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table.Find(message));
+    }
+}
+BENCHMARK(BM_FindMiss);
+
+// The client is not signed on, so SendText returns at its login check: what is measured is the
+// responder's own work between the event and the send.
+void RespondTo(benchmark::State& state, const std::string& message)
+{
+    TICQClient client;
+    SilentView view;
+    Responder responder(client, Base().table, view);
+    for (auto _ : state) {
+        client.OnMessageRecv(&client, message, "123456789");
+    }
+}
+
+void BM_RespondWithReplyOfRow1000(benchmark::State& state)
+{
+    RespondTo(state, PhraseText(Responder::AnsweredRowLimit) + "\r\n");
+}
+BENCHMARK(BM_RespondWithReplyOfRow1000);
+
+void BM_RespondWithDefaultReply(benchmark::State& state)
+{
+    RespondTo(state, Utf8ToAnsi("такой фразы нет\r\n"));
+}
+BENCHMARK(BM_RespondWithDefaultReply);
+
+}  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "icq/ICQTypes.h"
+#include "icq/PacketBuffer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Builders of the packets from a closed connection to the online state, and the few session
+// packets after it. Each leaves one complete FLAP frame in `buffer` (its length in Pos) and
+// advances the session's FLAP counter `flapSeq` once.
+
+// Combines the password with the service's fixed table; longer passwords cycle through it.
+void ProtectPassword(std::string& password);
+
+void BuildLoginPacket(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t uin, std::string_view password);
+void BuildCookiePacket(TPacketBuffer& buffer, uint16_t& flapSeq, std::string_view cookie);
+void BuildHelloPacket(TPacketBuffer& buffer, uint16_t& flapSeq);
+void BuildEmptySignOnFrame(TPacketBuffer& buffer, uint16_t& flapSeq);
+void BuildSignOffFrame(TPacketBuffer& buffer, uint16_t& flapSeq);
+
+void BuildFamilyVersions(TPacketBuffer& buffer, uint16_t& flapSeq);
+void BuildRateRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
+void BuildRateAck(TPacketBuffer& buffer, uint16_t& flapSeq);
+void BuildOwnInfoRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
+void BuildLocationRightsRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
+void BuildBuddyRightsRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
+void BuildMessageParamsRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
+void BuildPrivacyRightsRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
+void BuildSetMessageParams(TPacketBuffer& buffer, uint16_t& flapSeq);
+void BuildSetUserInfo(TPacketBuffer& buffer, uint16_t& flapSeq);
+void BuildAddContact(TPacketBuffer& buffer, uint16_t& flapSeq, std::string_view uin);
+void BuildVisibleList(TPacketBuffer& buffer, uint16_t& flapSeq, const std::vector<std::string>& uins);
+void BuildInvisibleList(TPacketBuffer& buffer, uint16_t& flapSeq, const std::vector<std::string>& uins);
+void BuildSetIdle(TPacketBuffer& buffer, uint16_t& flapSeq, bool idle);
+
+// `localAddress` is in network byte order (as in in_addr.s_addr) and goes out byte for byte.
+void BuildSetStatus(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t status, uint32_t localAddress,
+                    TProxyType proxyType, uint32_t dcCookie, uint16_t port);
+void BuildClientReady(TPacketBuffer& buffer, uint16_t& flapSeq);
+
+// Also advances the information-request counter `metaSeq` once.
+void BuildInfoRequest(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t uin, uint16_t requestType,
+                      uint16_t& metaSeq, const void* data, std::size_t count);
+void BuildDeleteOfflineMessages(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t uin, uint16_t& metaSeq);
+void BuildRegistrationRequest(TPacketBuffer& buffer, uint16_t& flapSeq, std::string_view password);
