@@ -21,6 +21,14 @@ std::string_view FitText(const TPacketBuffer& frame, std::string_view text)
     return text.substr(0, std::min(text.size(), size_t(room)));
 }
 
+std::string Tag(std::string_view opener, std::string_view name)
+{
+    std::string tag(opener);
+    tag.append(name);
+    tag += '>';
+    return tag;
+}
+
 }  // namespace
 
 uint32_t NewMessageCookieLow()
@@ -78,8 +86,8 @@ void ParseContactsBody(std::string_view body, std::vector<std::string>& contacts
 
 std::string ExtractTagText(std::string_view name, std::string_view text)
 {
-    const std::string opening = "<" + std::string(name) + ">";
-    const std::string closing = "</" + std::string(name) + ">";
+    const std::string opening = Tag("<", name);
+    const std::string closing = Tag("</", name);
     const size_t open = text.find(opening);
     const size_t close = text.find(closing);
     if (open == std::string_view::npos || close == std::string_view::npos) {

@@ -1,0 +1,88 @@
+#include "transport/NetBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Pattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    return bytes;
+}
+
+// Drains the queue the way a socket's worker does, recording the size of each peek.
+std::string DrainAll(TNetBuffer& buffer, std::vector<std::size_t>& peeks, std::size_t step)
+{
+    std::string out;
+    std::vector<uint8_t> area(TNetBuffer::MaxChunk);
+    for (;;) {
+        const std::size_t count = buffer.Peek(area.data(), area.size());
+        if (count == 0)
+            return out;
+        peeks.push_back(count);
+        const std::size_t taken = std::min(count, step);
+        out.append(reinterpret_cast<const char*>(area.data()), taken);
+        if (buffer.Advance(taken))
+            buffer.RemoveFirst();
+    }
+}
+
+TEST(NetBuffer, AppendLongerThanOneChunkKeepsEveryByteInOrder)
+{
+    const std::string bytes = Pattern(2 * TNetBuffer::MaxChunk + 1000);
+    TNetBuffer buffer;
+    buffer.Append(bytes.data(), bytes.size());
+    EXPECT_EQ(buffer.TotalSize(), bytes.size());
+
+    std::vector<std::size_t> peeks;
+    EXPECT_EQ(DrainAll(buffer, peeks, TNetBuffer::MaxChunk), bytes);
+    EXPECT_EQ(peeks, (std::vector<std::size_t>{TNetBuffer::MaxChunk, TNetBuffer::MaxChunk, 1000}));
+}
+
+TEST(NetBuffer, PartlyTakenChunkGivesTheRestNext)
+{
+    TNetBuffer buffer;
+    buffer.Append("abcdef", 6);
+    buffer.Append("gh", 2);
+    std::vector<std::size_t> peeks;
+    EXPECT_EQ(DrainAll(buffer, peeks, 4), "abcdefgh");
+    EXPECT_EQ(peeks, (std::vector<std::size_t>{6, 2, 2}));
+}
+
+TEST(NetBuffer, PeekStaysWithinTheGivenArea)
+{
+    TNetBuffer buffer;
+    buffer.Append("abcdef", 6);
+    uint8_t area[4] = {};
+    EXPECT_EQ(buffer.Peek(area, sizeof area), 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(area), 4), "abcd");
+}
+
+TEST(NetBuffer, EmptyQueueAndEmptyAppend)
+{
+    TNetBuffer buffer;
+    buffer.Append("x", 0);
+    uint8_t area[4] = {};
+    EXPECT_EQ(buffer.Peek(area, sizeof area), 0u);
+    EXPECT_EQ(buffer.TotalSize(), 0u);
+    EXPECT_TRUE(buffer.Advance(3));
+    buffer.RemoveFirst();
+}
+
+TEST(NetBuffer, TotalSizeCountsBytesAlreadyReadAndClearEmpties)
+{
+    TNetBuffer buffer;
+    buffer.Append("abcdef", 6);
+    EXPECT_FALSE(buffer.Advance(2));
+    EXPECT_EQ(buffer.TotalSize(), 6u);
+    EXPECT_TRUE(buffer.Advance(100));
+    buffer.Clear();
+    EXPECT_EQ(buffer.TotalSize(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "icq/ICQTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+class SocketWorker;
+struct SocketEvent;
+
+// One TCP connection carried by its own worker thread. The worker resolves, connects (or takes
+// over an accepted handle), receives and sends the queue; everything it observes reaches this
+// object as a reaction run on the main thread while the worker waits. The base reactions only
+// disconnect on the terminal ones; subclasses turn them into owner events and handshakes.
+// All members are used on the main thread only.
+//
+// Destroying the object stops its thread at once and delivers nothing more; it may happen at any
+// time, from inside one of its own events as well.
+class TCustomSocket {
+public:
+    TCustomSocket();
+    virtual ~TCustomSocket();
+    TCustomSocket(const TCustomSocket&) = delete;
+    TCustomSocket& operator=(const TCustomSocket&) = delete;
+
+    // Resolves Host and connects to Port on the worker thread. Does nothing while Active.
+    void Connect();
+    // Serves an already accepted connection; reports the connect reaction at once.
+    void Attach(int Handle);
+    // Stops the worker and closes the connection; nothing further is delivered.
+    void Disconnect();
+    // Queues bytes for the worker to send; a length of 0 does nothing.
+    void Send(const void* Buffer, std::size_t Length);
+    void SendString(const std::string& Text);
+
+    int Socket = -1;
+    uint32_t Address = 0;  // network byte order
+    bool Outgoing = false;
+    bool Active = false;
+    bool Connected = false;
+    TICQLangType ErrorLanguage = LANG_EN;
+    std::string Host;
+    uint16_t Port = 0;
+    uint16_t ErrorCode = 0;
+    std::string ErrorText;
+    // The bytes of the receive reaction in progress; valid only during that reaction.
+    const uint8_t* RecvData = nullptr;
+    uint32_t RecvLength = 0;
+
+protected:
+    // A host that the worker looks up before connecting (empty: none), and, on the main thread
+    // just before the connect reaction, the address it found. The proxy sockets use it for their
+    // destination.
+    virtual std::string FirstHostToResolve() const;
+    virtual void FirstHostResolved(uint32_t FoundAddress);
+
+    virtual void DoError();
+    virtual void DoConnect();
+    virtual void DoConnectError();
+    virtual void DoDisconnect();
+    virtual void DoReceive();
+    virtual void DoDataSent();
+
+    // Sets ErrorCode and ErrorText (the error table's text Number in ErrorLanguage).
+    void SetError(int Code, int Number);
+
+private:
+    void StartWorker(int Handle);
+    void React(const SocketEvent& Event);
+    void ReleaseWorker();
+
+    std::shared_ptr<SocketWorker> worker;
+    std::thread thread;
+};

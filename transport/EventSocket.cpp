@@ -1,0 +1,55 @@
+#include "transport/EventSocket.h"
+
+#include <utility>
+
+namespace {
+
+// The handler is called through a copy: it may destroy the socket, and with it the event member.
+template <typename Handler, typename... Args>
+void Raise(const Handler& handler, Args&&... args)
+{
+    if (!handler)
+        return;
+    Handler call = handler;
+    call(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+void TEventSocket::DoError()
+{
+    TProxySocket::DoError();
+    Raise(OnError, this, ERR_SOCKET, ErrorText);
+}
+
+void TEventSocket::DoConnect()
+{
+    TProxySocket::DoConnect();
+    if (Established)
+        Raise(OnConnect, this);
+}
+
+void TEventSocket::DoConnectError()
+{
+    TProxySocket::DoConnectError();
+    Raise(OnConnectError, this);
+}
+
+void TEventSocket::DoDisconnect()
+{
+    TProxySocket::DoDisconnect();
+    Raise(OnDisconnect, this);
+}
+
+void TEventSocket::DoReceive()
+{
+    TProxySocket::DoReceive();
+    if (Established)
+        Raise(OnReceive, this, RecvData, RecvLength);
+}
+
+void TEventSocket::DoDataSent()
+{
+    TProxySocket::DoDataSent();
+    Raise(OnDataSent, this);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+// A first-in first-out queue of byte chunks with its own lock. Shared between threads, every use
+// is bracketed by Lock/Unlock (or a Guard); used by one thread only, the lock may be left alone.
+class TNetBuffer {
+public:
+    // The largest chunk; longer appends are split, never cut.
+    static constexpr std::size_t MaxChunk = 65535;
+
+    class Guard {
+    public:
+        explicit Guard(TNetBuffer& Buffer) : buffer(Buffer) { buffer.Lock(); }
+        ~Guard() { buffer.Unlock(); }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        TNetBuffer& buffer;
+    };
+
+    void Lock();
+    void Unlock();
+
+    // Queues the bytes in chunks sized to them, at most MaxChunk bytes each.
+    void Append(const void* Bytes, std::size_t Count);
+    // Copies the unread bytes of the first chunk into Dest, at most Capacity of them; 0 when empty.
+    std::size_t Peek(uint8_t* Dest, std::size_t Capacity) const;
+    // Moves the first chunk's read position on by Count; returns whether that chunk is used up
+    // (true when there is no chunk).
+    bool Advance(std::size_t Count);
+    void RemoveFirst();
+    void Clear();
+    // Sum of the chunks' lengths, bytes already read from the first chunk included.
+    std::size_t TotalSize() const;
+
+private:
+    struct Chunk {
+        std::vector<uint8_t> bytes;
+        std::size_t readPos = 0;
+    };
+
+    std::deque<Chunk> chunks;
+    std::mutex mutex;
+};
