@@ -159,7 +159,9 @@ void SocketWorker::Serve()
 }
 
 // Sends queued chunks until the queue is empty or the socket takes no more. The first time the
-// queue is found empty after a Send (or after connecting) the owner hears of it once.
+// queue is found empty after a Send (or after connecting) the owner hears of it once. Sends and
+// receives never block, even on an attached handle in blocking mode, so a stop is never kept
+// waiting behind a full send buffer.
 SocketWorker::FlushResult SocketWorker::Flush()
 {
     uint8_t chunk[TNetBuffer::MaxChunk];
@@ -178,7 +180,7 @@ SocketWorker::FlushResult SocketWorker::Flush()
             const bool delivered = !notify || Deliver(SocketEvent{SocketEvent::Kind::Drained});
             return delivered ? FlushResult::Drained : FlushResult::Ended;
         }
-        const ssize_t sent = ::send(handle, chunk, count, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(handle, chunk, count, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0) {
             if (errno == EINTR)
                 continue;
@@ -196,7 +198,7 @@ SocketWorker::FlushResult SocketWorker::Flush()
 bool SocketWorker::Receive()
 {
     uint8_t data[TNetBuffer::MaxChunk];
-    const ssize_t count = ::recv(handle, data, sizeof data, 0);
+    const ssize_t count = ::recv(handle, data, sizeof data, MSG_DONTWAIT);
     if (count > 0) {
         SocketEvent received{SocketEvent::Kind::Received};
         received.Data = data;
