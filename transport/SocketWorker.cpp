@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -30,9 +31,13 @@ SocketWorker::~SocketWorker()
         ::close(bell);
 }
 
+// Frames go out as soon as they are queued: without this an acknowledgement followed by a reply
+// would wait for the peer's delayed ACK. A handle that is not TCP simply refuses the option.
 int SocketWorker::Prepare(int Handle)
 {
     handle = Handle;
+    const int noDelay = 1;
+    ::setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     bell = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     return bell < 0 ? errno : 0;
 }
