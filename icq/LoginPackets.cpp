@@ -93,7 +93,8 @@ uint8_t DirectConnectionType(TProxyType proxyType)
 void ProtectPassword(std::string& password)
 {
     for (std::size_t i = 0; i < password.size(); ++i) {
-        password[i] = static_cast<char>(static_cast<uint8_t>(password[i]) ^ PasswordTable[i % PasswordTable.size()]);
+        const uint8_t key = PasswordTable[i % PasswordTable.size()];
+        password[i] = static_cast<char>(static_cast<uint8_t>(password[i]) ^ key);
     }
 }
 

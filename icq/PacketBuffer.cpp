@@ -242,7 +242,7 @@ std::string ReadZText(TPacketBuffer& buffer)
         return {};
     }
     std::string text = ReadRun(buffer, length - 1);
-    ReadRun(buffer, 1);
+    Advance(buffer, 1);  // the terminator
     return text;
 }
 

@@ -116,12 +116,12 @@ private:
     void ParseControlWord(size_t& pos, int depth, std::string& out)
     {
         const std::string_view word = TakeWhile(pos, IsLowerLetter);
-        std::string param;
+        const size_t paramStart = pos;
         if (At(pos, '-')) {
-            param = "-";
             ++pos;
         }
-        param += TakeWhile(pos, IsDigit);
+        TakeWhile(pos, IsDigit);
+        const std::string_view param = text_.substr(paramStart, pos - paramStart);
         if (At(pos, '{')) {
             // A group right after a control word (a font table, say) vanishes with its contents.
             std::string discarded;

@@ -344,6 +344,15 @@ TEST(LoadPacketTest, ClearsWhatAnEarlierPacketLeft)
     EXPECT_EQ(ReadIntBE(buffer, 4), 0x55000000u);
 }
 
+TEST(LoadPacketTest, KeepsOnlyWhatTheRecordHolds)
+{
+    const std::string oversized(PacketCapacity + 100, 'o');
+    TPacketBuffer buffer;
+    LoadPacket(buffer, oversized.data(), oversized.size());
+    EXPECT_EQ(buffer.Pos, 0);
+    EXPECT_EQ(buffer.Data[PacketCapacity - 1], 'o');
+}
+
 TEST(RoundTripTest, EveryByteValueSurvivesTextWritersAndReaders)
 {
     std::string all;

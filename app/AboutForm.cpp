@@ -1,0 +1,78 @@
+#include "app/AboutForm.h"
+
+#include "app/FlatButton.h"
+#include "app/LedLine.h"
+#include "app/Look.h"
+#include "app/MainForm.h"
+#include "app/Pictures.h"
+#include "app/Responder.h"
+#include "app/WindowDrag.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace {
+const QString kDescription = QStringLiteral(
+    "Parrox - простой бот для аськи !\n"
+    "Просто введите номер ICQ и пароль .\n"
+    "\n"
+    "При получении сообщения бот проверит его по своей базе \n"
+    "фраз , если фраза найдена в списке ,тогда бот автоматически \n"
+    "ответит  !\n"
+    "\n"
+    "Бот идеально подходит для создания справочной системы !");
+
+QString LedText()
+{
+    return QString::fromLatin1(MakerWebAddress.data(), static_cast<int>(MakerWebAddress.size())) +
+           QStringLiteral("  ***  the Parrox developers  ***  ");
+}
+}  // namespace
+
+Taboutfrm::Taboutfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
+{
+    look::MakeBorderless(this);
+    setWindowTitle(QStringLiteral("О программе"));
+    setFixedSize(540, 230);
+    setStyleSheet(styleSheet() + QStringLiteral("Taboutfrm { border: 1px solid lime; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    MakeDragSurface(this);
+
+    Image1 = new QLabel(this);
+    Image1->setPixmap(pictures::AboutPicture(QSize(128, 128)));
+    Image1->setGeometry(12, 12, 128, 128);
+    MakeDragSurface(Image1);
+
+    RzLEDDisplay1 = new LedLine(LedText(), this);
+    RzLEDDisplay1->setGeometry(152, 12, 376, RzLEDDisplay1->height());
+    MakeDragSurface(RzLEDDisplay1);
+
+    Label1 = look::PlaceLabel(this, QStringLiteral("Beta 1.0"), 152, 46);
+    look::MakeRed(Label1, true);
+    Label1->adjustSize();
+
+    Memo1 = new QPlainTextEdit(kDescription, this);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setStyleSheet(QStringLiteral("border: none;"));
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setGeometry(152, 66, 380, 122);
+    MakeDragSurface(Memo1->viewport());
+
+    EncartaButton1 = new FlatButton(QStringLiteral("OK"), this);
+    EncartaButton1->setGeometry(230, 196, 80, 24);
+    connect(EncartaButton1, &FlatButton::clicked, this, &Taboutfrm::EncartaButton1Click);
+}
+
+void Taboutfrm::EncartaButton1Click()
+{
+    mainfrm_.setEnabled(true);
+    hide();
+}
+
+void Taboutfrm::showEvent(QShowEvent* event)
+{
+    look::CentreOn(this, &mainfrm_);
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,170 @@
+#include "app/CommandLine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A password is one line; a file that goes on longer is read only this far.
+constexpr size_t kPasswordReadLimit = 64 * 1024;
+
+struct ParseState {
+    CommandLineResult result;
+    std::optional<std::string> passwordFile;
+};
+
+std::optional<uint32_t> ParseUin(const std::string& text)
+{
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    uint32_t uin = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), uin);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return uin;
+}
+
+std::optional<std::string> ReadFirstLine(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::string content;
+    char chunk[4096];
+    bool failed = false;
+    while (content.size() < kPasswordReadLimit && content.find('\n') == std::string::npos) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
+        content.append(chunk, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    if (failed) {
+        return std::nullopt;
+    }
+    content = content.substr(0, content.find('\n'));
+    if (!content.empty() && content.back() == '\r') {
+        content.pop_back();
+    }
+    return content;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Applies one option and its value; returns the error line, empty when fine.
+std::string ApplyOption(ParseState& state, const std::string& name, const std::string& value)
+{
+    CommandLineOptions& options = state.result.options;
+    if (name == "--server") {
+        options.server = ParseServerAddress(value);
+        return options.server ? "" : "--server: '" + value + "' is not HOST or HOST:PORT (port 1 to 65535)";
+    }
+    if (name == "--uin") {
+        options.uin = ParseUin(value);
+        return options.uin ? "" : "--uin: '" + value + "' is not a UIN (a number from 0 to 4294967295)";
+    }
+    if (name == "--password-file") {
+        state.passwordFile = value;
+        return "";
+    }
+    options.dataDir = value;
+    return IsDirectory(value) ? "" : "--data-dir: '" + value + "' is not a directory";
+}
+
+bool TakesValue(const std::string& name)
+{
+    return name == "--server" || name == "--uin" || name == "--password-file" || name == "--data-dir";
+}
+
+std::string ParseArguments(ParseState& state, const std::vector<std::string>& arguments)
+{
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> value;
+        if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        if (name == "--help" || name == "--version") {
+            if (value) {
+                return name + " takes no value";
+            }
+            (name == "--help" ? state.result.options.help : state.result.options.version) = true;
+            continue;
+        }
+        if (!TakesValue(name)) {
+            return name.rfind("-", 0) == 0 ? "unknown option '" + name + "'" : "unexpected argument '" + name + "'";
+        }
+        if (!value) {
+            if (i + 1 == arguments.size()) {
+                return name + " needs a value";
+            }
+            value = arguments[++i];
+        }
+        if (std::string error = ApplyOption(state, name, *value); !error.empty()) {
+            return error;
+        }
+    }
+    return "";
+}
+
+std::string ReadPassword(ParseState& state)
+{
+    CommandLineOptions& options = state.result.options;
+    if (options.uin.has_value() != state.passwordFile.has_value()) {
+        return options.uin ? "--uin needs --password-file" : "--password-file needs --uin";
+    }
+    if (!state.passwordFile) {
+        return "";
+    }
+    const auto password = ReadFirstLine(*state.passwordFile);
+    if (!password) {
+        return "--password-file: cannot read '" + *state.passwordFile + "'";
+    }
+    options.password = *password;
+    return "";
+}
+
+}  // namespace
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    ParseState state;
+    std::string error = ParseArguments(state, arguments);
+    if (error.empty()) {
+        error = ReadPassword(state);
+    }
+    if (!error.empty()) {
+        state.result.options = CommandLineOptions{};
+        state.result.error = "parrox: " + error + " (see parrox --help)";
+    }
+    return state.result;
+}
+
+std::string CommandLineUsage()
+{
+    return "Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--help] [--version]\n"
+           "  --server HOST[:PORT]  the login server (port 5190 when not given)\n"
+           "  --uin N               sign the bot on at start with this UIN ...\n"
+           "  --password-file PATH  ... and the password on the first line of this file\n"
+           "  --data-dir DIR        keep the phrase files and the exported log in DIR\n"
+           "                        (default: the program's own folder)\n"
+           "  --help                show this text\n"
+           "  --version             show the version\n";
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/ServerAddress.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the operator asked for on the command line.
+struct CommandLineOptions {
+    std::optional<ServerAddress> server;
+    std::optional<uint32_t> uin;
+    std::string password;  // the first line of the password file; set only with `uin`
+    std::optional<std::string> dataDir;
+    bool help = false;
+    bool version = false;
+};
+
+struct CommandLineResult {
+    CommandLineOptions options;
+    std::string error;  // one line for stderr; empty when the command line is sound
+};
+
+// The exit status of a program stopped by a bad command line.
+inline constexpr int kCommandLineErrorStatus = 2;
+
+// Reads the arguments that follow the program name. It reads the password file but writes nothing.
+CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+std::string CommandLineUsage();

@@ -1,0 +1,28 @@
+#include "app/LogList.h"
+
+#include "icq/TextCodec.h"
+
+LogList::LogList(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+}
+
+void LogList::AppendLine(const std::string& line)
+{
+    lines_.push_back(line);
+    addItem(AnsiToQString(line));
+}
+
+std::optional<std::string> LogList::SelectedLine() const
+{
+    const QList<QListWidgetItem*> selected = selectedItems();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    const int row = this->row(selected.first());
+    if (row < 0 || row >= static_cast<int>(lines_.size())) {
+        return std::nullopt;
+    }
+    return lines_[static_cast<size_t>(row)];
+}

@@ -1,0 +1,159 @@
+#include "app/LoginForm.h"
+
+#include "app/FlatButton.h"
+#include "app/Look.h"
+#include "app/MainForm.h"
+#include "app/ServerAddress.h"
+#include "app/StandardBoxes.h"
+#include "app/StrictInteger.h"
+#include "icq/TextCodec.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+constexpr int kWidth = 334;
+constexpr int kEditX = 96;
+constexpr int kEditWidth = 230;
+
+QString NotAnInteger(const QString& text)
+{
+    return QStringLiteral("'%1' is not a valid integer value.").arg(text);
+}
+
+QString NotAServer(const QString& text)
+{
+    return QStringLiteral("'%1' is not a valid server address (HOST or HOST:PORT).").arg(text);
+}
+
+QLineEdit* PlaceEdit(QWidget* parent, const QString& text, const QRect& geometry)
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setGeometry(geometry);
+    return edit;
+}
+}  // namespace
+
+Tloginfrm::Tloginfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
+{
+    look::MakeBorderless(this);
+    setWindowTitle(QStringLiteral("Настройки подключения"));
+    setFixedSize(kWidth, kHeight);
+
+    Label1 = look::PlaceLabel(this, QStringLiteral("UIN#"), 8, 10);
+    RzEdit1 = PlaceEdit(this, QString(), QRect(kEditX, 8, kEditWidth, 20));
+    Label2 = look::PlaceLabel(this, QStringLiteral("PASSWORD#"), 8, 34);
+    RzEdit2 = PlaceEdit(this, QString(), QRect(kEditX, 32, kEditWidth, 20));
+    RzEdit2->setEchoMode(QLineEdit::Password);
+    ServerLabel = look::PlaceLabel(this, QStringLiteral("SERVER#"), 8, 58);
+    const TICQClient& client = mainfrm_.Client();
+    ServerEdit = PlaceEdit(this, AnsiToQString(ServerAddressText({client.ICQServer, client.ICQPort})),
+                           QRect(kEditX, 56, kEditWidth, 20));
+
+    RzCheckBox1 = new QCheckBox(QStringLiteral("Использовать прокси"), this);
+    RzCheckBox1->setGeometry(8, 82, 150, 20);
+    connect(RzCheckBox1, &QCheckBox::toggled, this, &Tloginfrm::RzCheckBox1Click);
+
+    EncartaButton1 = new FlatButton(QStringLiteral("Подключиться"), this);
+    EncartaButton1->setGeometry(160, 80, 96, 22);
+    EncartaButton2 = new FlatButton(QStringLiteral("Отмена"), this);
+    EncartaButton2->setGeometry(262, 80, 64, 22);
+    connect(EncartaButton1, &FlatButton::clicked, this, &Tloginfrm::EncartaButton1Click);
+    connect(EncartaButton2, &FlatButton::clicked, this, &Tloginfrm::EncartaButton2Click);
+
+    Label5 = new QLabel(QStringLiteral("Внимание если UIN или пароль неверны ,\r\n"
+                                       " то перезапустите программу во избежание ошибок !"),
+                        this);
+    look::MakeRed(Label5, true);
+    Label5->setGeometry(8, 110, 320, 30);
+
+    BuildProxyFrame();
+    setTabOrder(RzEdit1, RzEdit2);
+    setTabOrder(RzEdit2, ServerEdit);
+    setTabOrder(ServerEdit, RzCheckBox1);
+    setTabOrder(RzCheckBox1, Edit1);
+    setTabOrder(Edit1, Edit2);
+}
+
+void Tloginfrm::BuildProxyFrame()
+{
+    auto* frame = new QGroupBox(QStringLiteral("Настройки прокси"), this);
+    frame->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid lime; margin-top: 6px; background: black; }"
+                                        "QGroupBox::title { subcontrol-origin: margin; left: 8px; color: lime; }"));
+    frame->setGeometry(4, 104, 326, 48);
+    RzGroupBox1 = frame;
+    Label3 = look::PlaceLabel(frame, QStringLiteral("IP"), 10, 22);
+    Edit1 = PlaceEdit(frame, QStringLiteral("255.255.255.255"), QRect(28, 20, 140, 20));
+    Label4 = look::PlaceLabel(frame, QStringLiteral("Порт"), 180, 22);
+    Edit2 = PlaceEdit(frame, QStringLiteral("8080"), QRect(214, 20, 100, 20));
+    frame->hide();
+}
+
+void Tloginfrm::RzCheckBox1Click()
+{
+    setFixedHeight(kHeightAfterProxyClick);
+    RzGroupBox1->setVisible(RzCheckBox1->isChecked());
+}
+
+bool Tloginfrm::ApplyServer()
+{
+    const auto server = ParseServerAddress(QStringToAnsi(ServerEdit->text()));
+    if (!server) {
+        ShowErrorBox(NotAServer(ServerEdit->text()));
+        return false;
+    }
+    TICQClient& client = mainfrm_.Client();
+    client.ICQServer = server->host;
+    client.ICQPort = server->port;
+    return true;
+}
+
+bool Tloginfrm::ApplyProxy()
+{
+    if (!RzCheckBox1->isChecked()) {
+        return true;
+    }
+    const auto port = StrictTextToInt(QStringToAnsi(Edit2->text()));
+    if (!port) {
+        ShowErrorBox(NotAnInteger(Edit2->text()));
+        return false;
+    }
+    TICQClient& client = mainfrm_.Client();
+    client.ProxyResolve = true;
+    client.ProxyHost = QStringToAnsi(Edit1->text());
+    // Only the low 16 bits are kept: 70000 becomes 4464.
+    client.ProxyPort = static_cast<uint16_t>(static_cast<uint32_t>(*port) & 0xFFFF);
+    return true;
+}
+
+void Tloginfrm::EncartaButton1Click()
+{
+    hide();
+    mainfrm_.setEnabled(true);
+    if (!ApplyServer() || !ApplyProxy()) {
+        return;
+    }
+    const auto uin = StrictTextToInt(QStringToAnsi(RzEdit1->text()));
+    if (!uin) {
+        ShowErrorBox(NotAnInteger(RzEdit1->text()));
+        return;
+    }
+    TICQClient& client = mainfrm_.Client();
+    client.UIN = static_cast<uint32_t>(*uin);
+    client.Password = QStringToAnsi(RzEdit2->text());
+    client.SignOn(0, false);
+}
+
+void Tloginfrm::EncartaButton2Click()
+{
+    hide();
+    mainfrm_.setEnabled(true);
+}
+
+void Tloginfrm::showEvent(QShowEvent* event)
+{
+    look::CentreOn(this, &mainfrm_);
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,80 @@
+#include "app/Look.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QScreen>
+#include <QWidget>
+
+namespace look {
+
+namespace {
+constexpr int kFontPixels = 11;
+}
+
+void ApplyDarkLook(QWidget* window)
+{
+    QPalette colours = window->palette();
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase}) {
+        colours.setColor(role, kBlack);
+    }
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        colours.setColor(role, kLime);
+        colours.setColor(QPalette::Disabled, role, kLime.darker(200));
+    }
+    colours.setColor(QPalette::Highlight, kRed);
+    colours.setColor(QPalette::HighlightedText, kBlack);
+    window->setPalette(colours);
+    window->setAutoFillBackground(true);
+    QFont font = window->font();
+    font.setPixelSize(kFontPixels);
+    window->setFont(font);
+}
+
+QLabel* PlaceLabel(QWidget* parent, const QString& text, int x, int y)
+{
+    auto* label = new QLabel(text, parent);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+void MakeBorderless(QWidget* dialog)
+{
+    dialog->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    ApplyDarkLook(dialog);
+    dialog->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit { background: black; color: lime;"
+                                         " border: 1px solid lime; selection-background-color: red; }"
+                                         "QLabel { color: lime; background: transparent; }"
+                                         "QCheckBox { color: lime; }"));
+}
+
+void MakeRed(QLabel* label, bool bold)
+{
+    label->setStyleSheet(QStringLiteral("color: red;"));
+    if (bold) {
+        MakeBold(label);
+    }
+}
+
+void MakeBold(QWidget* widget)
+{
+    QFont font = widget->font();
+    font.setBold(true);
+    widget->setFont(font);
+}
+
+void CentreOn(QWidget* window, const QWidget* anchor)
+{
+    QRect area;
+    if (anchor != nullptr) {
+        area = anchor->frameGeometry();
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    if (area.isValid()) {
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+}
+
+}  // namespace look

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// The program's look: black surfaces, lime texts, red for what needs attention.
+namespace look {
+
+inline const QColor kBlack{0, 0, 0};
+inline const QColor kLime{0, 255, 0};
+inline const QColor kRed{255, 0, 0};
+inline const QColor kGrey{128, 128, 128};
+
+// Black background, lime texts and edits for a window and everything in it.
+void ApplyDarkLook(QWidget* window);
+
+// A label of the program's look placed at x, y in its parent.
+QLabel* PlaceLabel(QWidget* parent, const QString& text, int x, int y);
+
+// Frameless, black, lime texts and lime-framed edits: how every dialog of the bot is shown.
+void MakeBorderless(QWidget* dialog);
+
+// Red text, as for warnings and counts; bold when asked.
+void MakeRed(QLabel* label, bool bold = false);
+void MakeBold(QWidget* widget);
+
+// Centres `window` on `anchor` (or on the screen when `anchor` is null).
+void CentreOn(QWidget* window, const QWidget* anchor);
+
+}  // namespace look

@@ -1,0 +1,418 @@
+#include "app/MainForm.h"
+
+#include "app/AboutForm.h"
+#include "app/AddForm.h"
+#include "app/ChangeForm.h"
+#include "app/DeleteForm.h"
+#include "app/ExceptionForm.h"
+#include "app/ExitForm.h"
+#include "app/LogExport.h"
+#include "app/LogList.h"
+#include "app/LoginForm.h"
+#include "app/Look.h"
+#include "app/PhraseGrid.h"
+#include "app/PhraseTableModel.h"
+#include "app/Pictures.h"
+#include "app/Responder.h"
+#include "app/StandardBoxes.h"
+#include "app/WindowDrag.h"
+#include "icq/TextCodec.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+constexpr int kClientWidth = 777;
+constexpr int kClientHeight = 540;
+// The window's outer heights of the log toggle count the caption and menu bar; below the menu
+// bar this much less is left for the phrase panel.
+constexpr int kCaptionHeight = 594 - kClientHeight;
+constexpr int kFrameHeightWithLogs = 535;
+constexpr int kFrameHeightWithoutLogs = 325;
+constexpr int kOuterHeightWithLogs = 594;
+constexpr int kOuterHeightWithoutLogs = 390;
+// A log line of a message starts with "MSG: ", which adding it as a phrase drops.
+constexpr size_t kMessagePrefixLength = 5;
+
+const QString kHelpText = QStringLiteral(
+    "Parrox отвечает на сообщения ICQ по списку фраз.\n\n"
+    "1. «Подключение» → «Настройки подключения»: введите UIN, пароль и сервер, нажмите «Подключиться».\n"
+    "2. «Фразы»: добавляйте, изменяйте и удаляйте пары «фраза — ответ». Сообщение ищется в списке "
+    "целиком, без учёта регистра букв.\n"
+    "3. «Настройки сообщений»: ответ на фразу, которой нет в списке, и приветствие для того, "
+    "кто добавил бота в контакт лист.\n"
+    "4. «Логи»: строку лога можно добавить в список фраз (правая кнопка мыши), а лог — сохранить как HTML.\n\n"
+    "Список фраз сохраняется при выходе из программы.");
+
+QString StartCaption()
+{
+    return QStringLiteral("Parrox by ") + AnsiToQString(MakerWebAddress);
+}
+
+QAction* AddItem(QMenu* menu, const QString& caption, QObject* receiver, void (Tmainfrm::*handler)(),
+                 bool isDefault = false)
+{
+    QAction* item = menu->addAction(caption);
+    QObject::connect(item, &QAction::triggered, receiver, [receiver, handler] {
+        (static_cast<Tmainfrm*>(receiver)->*handler)();
+    });
+    if (isDefault) {
+        QFont bold = item->font();
+        bold.setBold(true);
+        item->setFont(bold);
+    }
+    return item;
+}
+}  // namespace
+
+Tmainfrm::Tmainfrm(std::filesystem::path baseDir)
+    : baseDir_(std::move(baseDir)), model_(std::make_unique<PhraseTableModel>(table_))
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(StartCaption());
+    setWindowIcon(pictures::ProgramIcon());
+    look::ApplyDarkLook(this);
+    look::MakeBold(this);
+    clientArea_ = new QWidget(this);
+    setCentralWidget(clientArea_);
+    MakeDragSurface(clientArea_);
+    BuildPhrasePanel(clientArea_);
+    BuildMenus();
+    BuildPopupMenus();
+    ConfigureClient();
+    responder_ = std::make_unique<Responder>(client, table_, *this);
+    SetOuterHeight(kCaptionHeight + kClientHeight);
+    RzGroupBox1->setFixedHeight(533);
+    look::CentreOn(this, nullptr);
+    FormCreate();
+}
+
+Tmainfrm::~Tmainfrm()
+{
+    // The client outlives the responder by a moment; nothing may reach the responder then.
+    client.OnLogin = nullptr;
+    client.OnMessageRecv = nullptr;
+    client.OnConnectionFailed = nullptr;
+    client.OnAddedYou = nullptr;
+    client.OnError = nullptr;
+    client.OnICBMError = nullptr;
+}
+
+void Tmainfrm::SetDialogs(const Dialogs& dialogs)
+{
+    dialogs_ = dialogs;
+}
+
+void Tmainfrm::FormCreate()
+{
+    LoadPhraseBase();
+}
+
+void Tmainfrm::BuildPhrasePanel(QWidget* client)
+{
+    RzGroupBox1 = new QGroupBox(QStringLiteral("Фразы"), client);
+    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
+    RzGroupBox1->setStyleSheet(QStringLiteral(
+        "#RzGroupBox1 { border: 1px solid red; margin-top: 6px; }"
+        "#RzGroupBox1::title { subcontrol-origin: margin; left: 8px; color: lime; }"
+        "QLabel { color: lime; }"
+        "QListWidget { background: black; color: lime; border: 1px solid #008000; }"
+        "QListWidget::item:selected { background: red; color: black; }"));
+    RzGroupBox1->setGeometry(4, 4, 769, 533);
+
+    grid = new PhraseGrid(*model_, RzGroupBox1);
+    grid->setGeometry(4, 14, 757, 293);
+    MakeDragSurface(grid->viewport());
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    Label2 = look::PlaceLabel(RzGroupBox1, QStringLiteral("Всего фраз в списке :"), 8, 308);
+    Label3 = look::PlaceLabel(RzGroupBox1, QStringLiteral("0"), 134, 309);
+    look::MakeRed(Label3);
+    Label3->resize(120, Label3->height());
+
+    Label1 = look::PlaceLabel(RzGroupBox1, QStringLiteral("Лог бота :"), 8, 324);
+    Memo1 = new LogList(RzGroupBox1);
+    Memo1->setGeometry(6, 340, 569, 183);
+    Label4 = look::PlaceLabel(RzGroupBox1, QStringLiteral("Бота добавили в контакт лист :"), 580, 324);
+    Memo2 = new LogList(RzGroupBox1);
+    Memo2->setGeometry(578, 340, 183, 183);
+    for (LogList* log : {Memo1, Memo2}) {
+        log->setContextMenuPolicy(Qt::CustomContextMenu);
+    }
+}
+
+void Tmainfrm::BuildMenus()
+{
+    using pictures::MenuPicture;
+    QMenuBar* oxMenu1 = menuBar();
+    oxMenu1->setStyleSheet(QStringLiteral(
+        "QMenuBar { background: black; color: lime; }"
+        "QMenuBar::item:selected { background: red; color: black; }"
+        "QMenu { background: black; color: lime; border: 1px solid lime; }"
+        "QMenu::item:selected { background: red; color: black; }"
+        "QMenu::separator { height: 1px; background: lime; margin: 2px 4px; }"));
+
+    // A menu bar shows a picture instead of the caption, so the pictures go on the items.
+    QMenu* rtr1 = oxMenu1->addMenu(QStringLiteral("Подключение     "));
+    AddItem(rtr1, QStringLiteral("Настройки подключения"), this, &Tmainfrm::N1Click)
+        ->setIcon(pictures::MenuIcon(MenuPicture::Connection));
+
+    QMenu* N22 = oxMenu1->addMenu(QStringLiteral("Настройки сообщений     "));
+    AddItem(N22, QStringLiteral("Настроить"), this, &Tmainfrm::N23Click)->setIcon(pictures::MenuIcon(MenuPicture::Messages));
+
+    QMenu* jk1 = oxMenu1->addMenu(QStringLiteral("Фразы     "));
+    AddItem(jk1, QStringLiteral("Добавить фразу"), this, &Tmainfrm::N14Click)
+        ->setIcon(pictures::MenuIcon(MenuPicture::Phrases));
+    jk1->addSeparator();
+    AddItem(jk1, QStringLiteral("Изменить фразу"), this, &Tmainfrm::N5Click);
+    AddItem(jk1, QStringLiteral("Удалить текущую"), this, &Tmainfrm::N4Click);
+
+    QMenu* N6 = oxMenu1->addMenu(QStringLiteral("Логи      "));
+    N7 = N6->addAction(QStringLiteral("Просмотр логов"));
+    N7->setCheckable(true);
+    N7->setChecked(true);
+    // The item's check mark follows the panel's height, not the click.
+    connect(N7, &QAction::triggered, this, [this](bool nowChecked) {
+        N7->setChecked(!nowChecked);
+        N7Click();
+    });
+    N6->addSeparator();
+    AddItem(N6, QStringLiteral("Сохранить лог как HTML ..."), this, &Tmainfrm::N21Click)
+        ->setIcon(pictures::MenuIcon(MenuPicture::Logs));
+
+    QMenu* N9 = oxMenu1->addMenu(QStringLiteral("Помощь     "));
+    AddItem(N9, QStringLiteral("Справка"), this, &Tmainfrm::N10Click)->setIcon(pictures::MenuIcon(MenuPicture::Help));
+    AddItem(N9, QStringLiteral("О программе"), this, &Tmainfrm::N11Click);
+
+    QAction* N12 = oxMenu1->addAction(QStringLiteral("Выход из программы      "));
+    connect(N12, &QAction::triggered, this, &Tmainfrm::N12Click);
+    QFont bold = N12->font();
+    bold.setBold(true);
+    N12->setFont(bold);
+}
+
+void Tmainfrm::BuildPopupMenus()
+{
+    oxPopupMenu1 = new QMenu(this);
+    AddItem(oxPopupMenu1, QStringLiteral("Добавить фразу"), this, &Tmainfrm::N14Click);
+    oxPopupMenu1->addSeparator();
+    AddItem(oxPopupMenu1, QStringLiteral("Удалить фразу"), this, &Tmainfrm::N8Click);
+    oxPopupMenu1->addSeparator();
+    AddItem(oxPopupMenu1, QStringLiteral("Изменить фразу"), this, &Tmainfrm::N13Click);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { oxPopupMenu1->popup(grid->viewport()->mapToGlobal(at)); });
+
+    oxPopupMenu2 = new QMenu(this);
+    AddItem(oxPopupMenu2, QStringLiteral("Добавить фразу в список фраз  "), this, &Tmainfrm::N17Click, true);
+    oxPopupMenu2->addSeparator();
+    AddItem(oxPopupMenu2, QStringLiteral("Сохранить лог как HTML ..."), this, &Tmainfrm::N21Click);
+    for (LogList* log : {Memo1, Memo2}) {
+        connect(log, &QWidget::customContextMenuRequested, this,
+                [this, log](const QPoint& at) { oxPopupMenu2->popup(log->viewport()->mapToGlobal(at)); });
+    }
+}
+
+void Tmainfrm::ConfigureClient()
+{
+    client.SetErrorLanguage(LANG_RU);
+    client.ICQPort = 5190;
+    TICQClient::SetPortRangeFirst(3000);
+    TICQClient::SetPortRangeLast(50000);
+    client.ConvertToPlaintext = true;
+    client.ConnectionTimeout = 0;
+    client.ProxyPort = 0;
+    client.UIN = 0;
+}
+
+void Tmainfrm::LoadPhraseBase()
+{
+    if (model_->Load(baseDir_)) {
+        RefreshPhraseCount();
+    }
+    grid->SyncFixedRows();
+}
+
+void Tmainfrm::SavePhraseBase()
+{
+    table_.Save(baseDir_);
+}
+
+void Tmainfrm::RefreshPhraseCount()
+{
+    Label3->setText(QString::number(table_.PhraseCount()));
+}
+
+void Tmainfrm::DeletePhraseRow(int row)
+{
+    model_->DeleteRow(row);
+    grid->SyncFixedRows();
+}
+
+int Tmainfrm::CurrentRow() const
+{
+    return grid->CurrentRow();
+}
+
+void Tmainfrm::OpenDialog(QWidget* dialog)
+{
+    setEnabled(false);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void Tmainfrm::N1Click()
+{
+    OpenDialog(dialogs_.loginfrm);
+}
+
+void Tmainfrm::N23Click()
+{
+    OpenDialog(dialogs_.exceptionfrm);
+}
+
+void Tmainfrm::N14Click()
+{
+    OpenDialog(dialogs_.addfrm);
+}
+
+void Tmainfrm::N5Click()
+{
+    N13Click();
+}
+
+void Tmainfrm::N13Click()
+{
+    const int row = CurrentRow();
+    OpenDialog(dialogs_.changefrm);
+    dialogs_.changefrm->SetPhrase(table_.Cell(PhraseTable::PhraseColumn, row));
+    dialogs_.changefrm->Edit1->setText(AnsiToQString(table_.Cell(PhraseTable::ReplyColumn, row)));
+    dialogs_.changefrm->Edit1->selectAll();
+}
+
+void Tmainfrm::N4Click()
+{
+    N8Click();
+}
+
+void Tmainfrm::N8Click()
+{
+    OpenDialog(dialogs_.deletefrm);
+}
+
+void Tmainfrm::N7Click()
+{
+    if (N7->isChecked()) {
+        RzGroupBox1->setFixedHeight(kFrameHeightWithoutLogs);
+        SetOuterHeight(kOuterHeightWithoutLogs);
+    } else {
+        RzGroupBox1->setFixedHeight(kFrameHeightWithLogs);
+        SetOuterHeight(kOuterHeightWithLogs);
+    }
+    if (RzGroupBox1->height() == kFrameHeightWithLogs) {
+        N7->setChecked(true);
+    } else if (RzGroupBox1->height() == kFrameHeightWithoutLogs) {
+        N7->setChecked(false);
+    }
+}
+
+void Tmainfrm::SetOuterHeight(int outerHeight)
+{
+    clientArea_->setFixedSize(kClientWidth, outerHeight - kCaptionHeight);
+    setFixedSize(kClientWidth, menuBar()->sizeHint().height() + clientArea_->height());
+}
+
+void Tmainfrm::N10Click()
+{
+    if (helpBox_ == nullptr) {
+        helpBox_ = ShowNoteBox(QStringLiteral("Справка"), kHelpText);
+        connect(helpBox_, &QObject::destroyed, this, [this] { helpBox_ = nullptr; });
+    }
+}
+
+void Tmainfrm::N11Click()
+{
+    OpenDialog(dialogs_.aboutfrm);
+}
+
+void Tmainfrm::N12Click()
+{
+    OpenDialog(dialogs_.exitfrm);
+}
+
+void Tmainfrm::N17Click()
+{
+    const auto line = Memo1->SelectedLine();
+    if (!line) {
+        return;
+    }
+    const std::string phrase = line->size() > kMessagePrefixLength ? line->substr(kMessagePrefixLength) : "";
+    OpenDialog(dialogs_.addfrm);
+    dialogs_.addfrm->RzEdit1->setText(AnsiToQString(phrase));
+}
+
+void Tmainfrm::N21Click()
+{
+    if (!WriteLogPage(baseDir_, Memo1->Lines())) {
+        const QString path = QString::fromStdString(LogPagePath(baseDir_).string());
+        ShowErrorBox(QStringLiteral("Cannot create file \"%1\".").arg(path));
+        return;
+    }
+    ShowLogPageQuestion(QString::fromStdString(LogPagePath(baseDir_).string()));
+}
+
+void Tmainfrm::ShowLogPageQuestion(const QString& pagePath)
+{
+    AskYesNo(QStringLiteral("Просмотреть лог в обозревателе ?"),
+             [pagePath] { QDesktopServices::openUrl(QUrl::fromLocalFile(pagePath)); });
+}
+
+void Tmainfrm::AppendMainLog(const std::string& line)
+{
+    Memo1->AppendLine(line);
+}
+
+void Tmainfrm::AppendAdditionsLog(const std::string& line)
+{
+    Memo2->AppendLine(line);
+}
+
+std::string Tmainfrm::DefaultReply() const
+{
+    return QStringToAnsi(dialogs_.exceptionfrm->RzEdit1->text());
+}
+
+std::string Tmainfrm::Greeting() const
+{
+    return QStringToAnsi(dialogs_.exceptionfrm->RzEdit2->text());
+}
+
+std::string Tmainfrm::UinEditText() const
+{
+    return QStringToAnsi(dialogs_.loginfrm->RzEdit1->text());
+}
+
+void Tmainfrm::SetCaption(const std::string& caption)
+{
+    setWindowTitle(AnsiToQString(caption));
+}
+
+void Tmainfrm::ShowRowLimitBox(const std::string& caption, const std::string& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, AnsiToQString(caption), AnsiToQString(text), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void Tmainfrm::closeEvent(QCloseEvent* event)
+{
+    SavePhraseBase();
+    event->accept();
+    emit closed();
+}

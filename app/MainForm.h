@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/PhraseTable.h"
+#include "app/ResponderView.h"
+#include "icq/ICQClient.h"
+
+#include <QMainWindow>
+
+#include <filesystem>
+#include <memory>
+
+class LogList;
+class PhraseGrid;
+class PhraseTableModel;
+class Responder;
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class Taboutfrm;
+class Taddfrm;
+class Tchangefrm;
+class Tdeletefrm;
+class Texceptionfrm;
+class Texitfrm;
+class Tloginfrm;
+
+// The bot's main window: the phrase grid with its count, the two logs, the menus, the ICQ client
+// and the responder that answers through it. Creating it loads the phrase base; closing it saves.
+class Tmainfrm : public QMainWindow, public ResponderView {
+    Q_OBJECT
+public:
+    // The other windows, which the main window opens; they are created after it.
+    struct Dialogs {
+        Texitfrm* exitfrm = nullptr;
+        Taboutfrm* aboutfrm = nullptr;
+        Tloginfrm* loginfrm = nullptr;
+        Taddfrm* addfrm = nullptr;
+        Tchangefrm* changefrm = nullptr;
+        Tdeletefrm* deletefrm = nullptr;
+        Texceptionfrm* exceptionfrm = nullptr;
+    };
+
+    explicit Tmainfrm(std::filesystem::path baseDir);
+    ~Tmainfrm() override;
+
+    void SetDialogs(const Dialogs& dialogs);
+
+    void LoadPhraseBase();
+    void SavePhraseBase();
+    // Sets the count label to the number of phrases.
+    void RefreshPhraseCount();
+    // Deletes a row of the phrase base; the rows below move up.
+    void DeletePhraseRow(int row);
+
+    const std::filesystem::path& BaseDir() const { return baseDir_; }
+    PhraseTableModel& GridModel() { return *model_; }
+    const PhraseTable& Table() const { return table_; }
+    int CurrentRow() const;
+    TICQClient& Client() { return client; }
+
+    // Menu commands.
+    void N1Click();   // connection settings
+    void N23Click();  // reply settings
+    void N14Click();  // add a phrase
+    void N5Click();   // change a phrase, from the main menu
+    void N13Click();  // change a phrase, from the grid's menu
+    void N4Click();   // delete the current phrase, from the main menu
+    void N8Click();   // delete the current phrase, from the grid's menu
+    void N7Click();   // show or hide the logs
+    void N10Click();  // help
+    void N11Click();  // about
+    void N12Click();  // exit
+    void N17Click();  // add a phrase from the main log
+    void N21Click();  // export the main log as a page
+
+    // The grid and its neighbours, under their designer names.
+    QGroupBox* RzGroupBox1 = nullptr;
+    PhraseGrid* grid = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    LogList* Memo1 = nullptr;
+    LogList* Memo2 = nullptr;
+    QAction* N7 = nullptr;
+    QMenu* oxPopupMenu1 = nullptr;
+    QMenu* oxPopupMenu2 = nullptr;
+
+    // ResponderView
+    void AppendMainLog(const std::string& line) override;
+    void AppendAdditionsLog(const std::string& line) override;
+    std::string DefaultReply() const override;
+    std::string Greeting() const override;
+    std::string UinEditText() const override;
+    void SetCaption(const std::string& caption) override;
+    void ShowRowLimitBox(const std::string& caption, const std::string& text) override;
+
+signals:
+    // The window has closed and the phrase base is saved: the program may end.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void BuildPhrasePanel(QWidget* client);
+    void BuildMenus();
+    void BuildPopupMenus();
+    void ConfigureClient();
+    void OpenDialog(QWidget* dialog);
+    void SetOuterHeight(int outerHeight);
+    void ShowLogPageQuestion(const QString& pagePath);
+
+    std::filesystem::path baseDir_;
+    PhraseTable table_;
+    std::unique_ptr<PhraseTableModel> model_;
+    TICQClient client;
+    std::unique_ptr<Responder> responder_;
+    Dialogs dialogs_;
+    QWidget* clientArea_ = nullptr;
+    QWidget* helpBox_ = nullptr;
+};

@@ -1,0 +1,65 @@
+#include "app/TerminationWatcher.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array kWatchedSignals{SIGTERM, SIGINT, SIGHUP};
+
+int selfPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const int savedErrno = errno;
+    const char byte = 1;
+    // A full pipe already holds a wake-up; losing this byte loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(selfPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+void SetHandler(void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kWatchedSignals) {
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+}  // namespace
+
+TerminationWatcher::TerminationWatcher(QObject* parent) : QObject(parent)
+{
+    if (selfPipe[0] >= 0 || ::pipe2(selfPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(selfPipe[0], QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &TerminationWatcher::Drain);
+    SetHandler(OnSignal);
+}
+
+TerminationWatcher::~TerminationWatcher()
+{
+    if (!notifier_) {
+        return;
+    }
+    SetHandler(SIG_DFL);
+    notifier_.reset();
+    ::close(selfPipe[0]);
+    ::close(selfPipe[1]);
+    selfPipe[0] = selfPipe[1] = -1;
+}
+
+void TerminationWatcher::Drain()
+{
+    char bytes[64];
+    while (::read(selfPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    emit terminationRequested();
+}

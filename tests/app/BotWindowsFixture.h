@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/BotWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class QAbstractButton;
+class QMessageBox;
+class Tmainfrm;
+
+// The nine windows over a fresh, empty data folder, with the main window shown. A confirmed exit
+// only counts instead of ending the test program.
+class BotWindowsFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Recreates the windows, which loads the phrase base from the folder again.
+    void Restart();
+
+    std::filesystem::path Folder() const;
+    std::string ReadFile(const char* name) const;
+    Tmainfrm& Main() { return *windows->mainfrm; }
+
+    // Adds a pair through the add dialog, as an operator would.
+    void AddThroughDialog(const QString& phrase, const QString& reply);
+    static void Click(QAbstractButton* button);
+    // The message box on screen, if any.
+    static QMessageBox* ShownBox();
+
+    QTemporaryDir folder;
+    std::unique_ptr<BotWindows> windows;
+    int processEnds = 0;
+};

@@ -1,0 +1,100 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+
+namespace {
+
+struct BadCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* errorPart;
+};
+
+class CommandLine : public ::testing::Test {
+protected:
+    std::string PathOf(const char* name) const { return folder_.filePath(QString::fromLatin1(name)).toStdString(); }
+    std::string WritePasswordFile(const std::string& bytes) const
+    {
+        const std::string path = PathOf("password");
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string Folder() const { return folder_.path().toStdString(); }
+
+private:
+    QTemporaryDir folder_;
+};
+
+TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
+{
+    const std::string password = WritePasswordFile("secret\n");
+    const std::vector<BadCase> cases = {
+        {"unknown option", {"--verbose"}, "unknown option '--verbose'"},
+        {"stray argument", {"extra"}, "unexpected argument 'extra'"},
+        {"missing value", {"--server"}, "--server needs a value"},
+        {"uin not a number", {"--uin", "12ab", "--password-file", password}, "--uin: '12ab'"},
+        {"uin negative", {"--uin", "-5", "--password-file", password}, "--uin: '-5'"},
+        {"uin beyond 32 bits", {"--uin", "4294967296", "--password-file", password}, "--uin: '4294967296'"},
+        {"uin alone", {"--uin", "123"}, "--uin needs --password-file"},
+        {"password file alone", {"--password-file", password}, "--password-file needs --uin"},
+        {"password file missing", {"--uin", "1", "--password-file", PathOf("none")}, "cannot read"},
+        {"password file a folder", {"--uin", "1", "--password-file", Folder()}, "cannot read"},
+        {"server port zero", {"--server", "host:0"}, "--server: 'host:0'"},
+        {"server port beyond range", {"--server=host:65536"}, "--server: 'host:65536'"},
+        {"server without host", {"--server", ":5190"}, "--server: ':5190'"},
+        {"data dir missing", {"--data-dir", PathOf("none")}, "--data-dir:"},
+        {"help with value", {"--help=yes"}, "--help takes no value"},
+    };
+    for (const BadCase& bad : cases) {
+        const CommandLineResult result = ParseCommandLine(bad.arguments);
+        EXPECT_NE(result.error.find(bad.errorPart), std::string::npos) << bad.name << ": " << result.error;
+        EXPECT_EQ(result.error.find('\n'), std::string::npos) << bad.name;
+        EXPECT_FALSE(result.options.uin) << bad.name;
+    }
+}
+
+TEST_F(CommandLine, SignOnOptionsTakeThePasswordFromTheFirstLineOfTheFile)
+{
+    const std::string password = WritePasswordFile("pa ss\r\nsecond line\n");
+    const CommandLineResult result = ParseCommandLine(
+        {"--server", "127.0.0.1:5191", "--uin", "123456", "--password-file", password, "--data-dir=" + Folder()});
+    ASSERT_EQ(result.error, "");
+    ASSERT_TRUE(result.options.server);
+    EXPECT_EQ(result.options.server->host, "127.0.0.1");
+    EXPECT_EQ(result.options.server->port, 5191);
+    EXPECT_EQ(result.options.uin, 123456u);
+    EXPECT_EQ(result.options.password, "pa ss");
+    EXPECT_EQ(result.options.dataDir, Folder());
+}
+
+TEST_F(CommandLine, EmptyPasswordFileGivesEmptyPassword)
+{
+    const CommandLineResult result =
+        ParseCommandLine({"--uin", "4294967295", "--password-file", WritePasswordFile("")});
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.options.uin, 4294967295u);
+    EXPECT_EQ(result.options.password, "");
+}
+
+TEST_F(CommandLine, NoArgumentsAskForNothing)
+{
+    const CommandLineResult result = ParseCommandLine({});
+    EXPECT_EQ(result.error, "");
+    EXPECT_FALSE(result.options.server || result.options.uin || result.options.dataDir);
+    EXPECT_FALSE(result.options.help || result.options.version);
+}
+
+TEST_F(CommandLine, HelpAndVersionAreFlags)
+{
+    const CommandLineResult result = ParseCommandLine({"--version", "--help"});
+    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(result.options.help);
+    EXPECT_TRUE(result.options.version);
+    EXPECT_NE(CommandLineUsage().find("--password-file PATH"), std::string::npos);
+}
+
+}  // namespace
