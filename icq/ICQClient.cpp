@@ -1,7 +1,14 @@
 #include "icq/ICQClient.h"
 
+#include "icq/ICQLang.h"
 #include "icq/ICQNet.h"
+#include "icq/LoginPackets.h"
+#include "icq/MessagePackets.h"
 #include "icq/MyTimer.h"
+#include "icq/PacketBuffer.h"
+#include "icq/ProtocolConstants.h"
+#include "icq/ServerMessageParser.h"
+#include "icq/TextNumbers.h"
 
 #include <random>
 
@@ -10,6 +17,12 @@ namespace {
 // The direct-connection listening range, held once for every client.
 uint16_t SharedPortRangeFirst = 3000;
 uint16_t SharedPortRangeLast = 50000;
+
+uint32_t RandomBelow(uint32_t Limit)
+{
+    static std::mt19937 Generator{std::random_device{}()};
+    return std::uniform_int_distribution<uint32_t>(0, Limit - 1)(Generator);
+}
 
 }  // namespace
 
@@ -27,8 +40,7 @@ TICQClient::TICQClient()
     };
     Timer->SetOnTimer([this](TMyTimer*) { HandleTimeout(); });
     Timer->SetEnabled(false);
-    std::random_device Seed;
-    FlapSeq = static_cast<uint16_t>(std::uniform_int_distribution<int>(0, 43689)(Seed));
+    FlapSeq = static_cast<uint16_t>(RandomBelow(43690));
 }
 
 TICQClient::~TICQClient()
@@ -71,7 +83,7 @@ void TICQClient::SignOn(uint32_t NewStatus, bool Birthday)
     MetaSeq = 2;
     Cookie.clear();
     FirstConnection = true;
-    Status = Birthday ? (NewStatus | 0x00080000) : NewStatus;
+    Status = Birthday ? (NewStatus | StatusFlagBirthday) : NewStatus;
     LoggedIn = false;
     Registering = false;
     CopySettings();
@@ -80,7 +92,14 @@ void TICQClient::SignOn(uint32_t NewStatus, bool Birthday)
     Net->OpenConnection();
 }
 
-void TICQClient::SendText(uint32_t, const std::string&) {}
+void TICQClient::SendText(uint32_t ToUIN, const std::string& Msg)
+{
+    if (!LoggedIn)
+        return;
+    TPacketBuffer Packet;
+    BuildTextMessage(Packet, 0, NewMessageCookieLow(), FlapSeq, Msg, ToUIN);
+    SendPacket(Packet);
+}
 
 void TICQClient::CopySettings()
 {
@@ -97,7 +116,206 @@ void TICQClient::CopySettings()
     Net->ErrorLanguage = FErrorLanguage;
 }
 
-void TICQClient::HandleFrame(const TFlapHeader&, const uint8_t*) {}
+void TICQClient::SendPacket(const TPacketBuffer& Packet)
+{
+    Net->SendFrame(Packet.Data, Packet.Pos);
+}
+
+void TICQClient::ReportError(TErrorType ErrorType, int TextNumber)
+{
+    RelayError(ErrorType, ErrorText(FErrorLanguage, TextNumber));
+}
+
+void TICQClient::HandleFrame(const TFlapHeader& Header, const uint8_t* Data)
+{
+    switch (Header.Channel) {
+    case 1:
+        HandleHello(Header.Length);
+        break;
+    case 2:
+        HandleSnac(Data, Header.Length);
+        break;
+    case 4:
+        if (LoggedIn || Registering)
+            HandleServerDisconnect(Data, Header.Length);
+        else
+            HandleLoginReply(Data, Header.Length);
+        break;
+    default:
+        break;
+    }
+}
+
+void TICQClient::HandleHello(uint16_t Length)
+{
+    TPacketBuffer Packet;
+    if (Length != 4) {
+        FirstConnection = false;
+        return;
+    }
+    if (Registering) {
+        BuildHelloPacket(Packet, FlapSeq);
+        SendPacket(Packet);
+        BuildRegistrationRequest(Packet, FlapSeq, RegistrationPassword);
+        SendPacket(Packet);
+        return;
+    }
+    if (FirstConnection)
+        BuildLoginPacket(Packet, FlapSeq, UIN, Password);
+    else
+        BuildCookiePacket(Packet, FlapSeq, Cookie);
+    FirstConnection = false;
+    SendPacket(Packet);
+}
+
+void TICQClient::HandleLoginReply(const uint8_t* Data, uint16_t Length)
+{
+    TPacketBuffer Packet;
+    LoadPacket(Packet, Data, Length);
+    uint16_t Type = 0;
+    ReadTlvText(Packet, Type);
+    if (Type != 1)
+        return FailMalformedLogin();
+    const std::string Address = ReadTlvText(Packet, Type);
+    if (Type == 4)
+        return FailLogin(6);
+    if (Type == 8)
+        return FailLogin(LoginRefusalText(Address));
+    if (Type != 5)
+        return FailMalformedLogin();
+    Cookie = ReadTlvText(Packet, Type);
+    if (Type != 6)
+        return FailMalformedLogin();
+    Redirect(Address);
+}
+
+// Today's servers refuse a wrong password with TLV 8 carrying an error code; only the rate-limit
+// codes mean that logins came too often.
+int TICQClient::LoginRefusalText(const std::string& CodeBytes)
+{
+    if (CodeBytes.size() < 2)
+        return 6;
+    const uint16_t Code = static_cast<uint16_t>(static_cast<uint8_t>(CodeBytes[0]) << 8 |
+                                                static_cast<uint8_t>(CodeBytes[1]));
+    return Code == 0x0018 || Code == 0x001D ? 7 : 6;
+}
+
+void TICQClient::FailLogin(int TextNumber)
+{
+    ReportError(ERR_LOGIN, TextNumber);
+    HandleConnectFailed();
+}
+
+// The connection goes before the events, so that a handler that signs on again keeps its new one.
+void TICQClient::FailMalformedLogin()
+{
+    Net->ReleaseSockets();
+    ReportError(ERR_PROTOCOL, 5);
+    HandleConnectFailed();
+}
+
+void TICQClient::Redirect(const std::string& Address)
+{
+    TPacketBuffer Packet;
+    BuildSignOffFrame(Packet, FlapSeq);
+    SendPacket(Packet);
+    Net->CloseConnection();
+    CopySettings();
+    const size_t Colon = Address.find(':');
+    Net->Host = Address.substr(0, Colon);
+    const std::string PortText = Colon == std::string::npos ? std::string() : Address.substr(Colon + 1);
+    Net->Port = static_cast<uint16_t>(TextToInt64(PortText) & 0xFFFF);
+    if (Net->Port == 0) {
+        ReportError(ERR_PROTOCOL, 5);
+        HandleConnectFailed();
+        return;
+    }
+    Net->OpenConnection();
+}
+
+void TICQClient::HandleSnac(const uint8_t* Data, uint16_t Length)
+{
+    TPacketBuffer Packet;
+    LoadPacket(Packet, Data, Length);
+    const TSnacHeader Snac = ReadSnacHeader(Packet);
+    const uint32_t Command = uint32_t{Snac.Family} << 16 | Snac.SubType;
+    switch (Command) {
+    case 0x00010003:
+        BuildFamilyVersions(Packet, FlapSeq);
+        SendPacket(Packet);
+        break;
+    case 0x00010013:
+        BuildRateRequest(Packet, FlapSeq);
+        SendPacket(Packet);
+        break;
+    case 0x00010007:
+        RequestSessionParameters();
+        break;
+    case 0x00090003:
+        FinishSetup();
+        break;
+    default:
+        TServerMessageParser(*this, Packet, Length).Handle(Snac);
+        break;
+    }
+}
+
+void TICQClient::RequestSessionParameters()
+{
+    using Builder = void (*)(TPacketBuffer&, uint16_t&);
+    for (Builder Build : {&BuildRateAck, &BuildSetMessageParams, &BuildOwnInfoRequest, &BuildLocationRightsRequest,
+                          &BuildBuddyRightsRequest, &BuildMessageParamsRequest, &BuildPrivacyRightsRequest}) {
+        TPacketBuffer Packet;
+        Build(Packet, FlapSeq);
+        SendPacket(Packet);
+    }
+}
+
+void TICQClient::FinishSetup()
+{
+    TPacketBuffer Packet;
+    BuildSetUserInfo(Packet, FlapSeq);
+    SendPacket(Packet);
+    for (const std::string& Contact : ContactList) {
+        BuildAddContact(Packet, FlapSeq, Contact);
+        SendPacket(Packet);
+    }
+    const uint32_t Normalized = NormalizeStatus(Status);
+    if (Normalized == StatusInvisible)
+        BuildVisibleList(Packet, FlapSeq, VisibleList);
+    else
+        BuildInvisibleList(Packet, FlapSeq, InvisibleList);
+    SendPacket(Packet);
+    BuildSetIdle(Packet, FlapSeq, Normalized == StatusAway || Normalized == StatusNotAvailable);
+    SendPacket(Packet);
+    DCCookie = RandomBelow(2147483647);
+    // Without a direct-connection manager the block names no address, port or cookie.
+    BuildSetStatus(Packet, FlapSeq, Status, 0, ProxyType, 0, 0);
+    SendPacket(Packet);
+    BuildClientReady(Packet, FlapSeq);
+    SendPacket(Packet);
+    LoggedIn = true;
+    Timer->SetEnabled(false);
+    InfoRequests.clear();
+    ShortInfoRequests.clear();
+    if (OnLogin)
+        OnLogin(this);
+}
+
+void TICQClient::HandleServerDisconnect(const uint8_t* Data, uint16_t Length)
+{
+    Net->ReleaseSockets();
+    if (LoggedIn) {
+        TPacketBuffer Packet;
+        LoadPacket(Packet, Data, Length);
+        uint16_t Type = 0;
+        const uint32_t Reason = ReadTlvInt(Packet, Type);
+        const std::string Description = ReadTlvText(Packet, Type);
+        if (OnServerDisconnect)
+            OnServerDisconnect(this, static_cast<int>(Reason), Description);
+    }
+    HandleConnectFailed();
+}
 
 void TICQClient::RelayError(TErrorType ErrorType, const std::string& ErrorMsg)
 {
@@ -106,11 +324,32 @@ void TICQClient::RelayError(TErrorType ErrorType, const std::string& ErrorMsg)
         OnError(this, ErrorType, ErrorMsg);
 }
 
-void TICQClient::HandleConnectFailed() {}
+void TICQClient::HandleConnectFailed()
+{
+    LoggedIn = false;
+    Timer->SetEnabled(false);
+    if (OnConnectionFailed)
+        OnConnectionFailed(this);
+}
 
-void TICQClient::HandleNetDisconnect() {}
+void TICQClient::HandleNetDisconnect()
+{
+    Timer->SetEnabled(false);
+    if (!LoggedIn)
+        return;
+    LoggedIn = false;
+    if (OnConnectionFailed)
+        OnConnectionFailed(this);
+}
 
-void TICQClient::HandleTimeout() {}
+void TICQClient::HandleTimeout()
+{
+    Timer->SetEnabled(false);
+    Net->ReleaseSockets();
+    ReportError(ERR_CONNTIMEOUT, 9);
+    if (OnConnectionFailed)
+        OnConnectionFailed(this);
+}
 
 void TICQClient::HandleFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming)
 {

@@ -13,6 +13,7 @@
 class TICQNet;
 class TMyTimer;
 struct TFlapHeader;
+struct TPacketBuffer;
 
 // A file-transfer request that arrived through the server or over a direct connection.
 struct TFTRequestRec {
@@ -193,8 +194,22 @@ public:
     std::function<void(TICQClient*, uint16_t ErrorCode)> OnICBMError;
 
 private:
+    friend class TServerMessageParser;
+
     void CopySettings();
+    void SendPacket(const TPacketBuffer& Packet);
+    void ReportError(TErrorType ErrorType, int TextNumber);
     void HandleFrame(const TFlapHeader& Header, const uint8_t* Data);
+    void HandleHello(uint16_t Length);
+    void HandleLoginReply(const uint8_t* Data, uint16_t Length);
+    static int LoginRefusalText(const std::string& CodeBytes);
+    void FailLogin(int TextNumber);
+    void FailMalformedLogin();
+    void Redirect(const std::string& Address);
+    void HandleSnac(const uint8_t* Data, uint16_t Length);
+    void RequestSessionParameters();
+    void FinishSetup();
+    void HandleServerDisconnect(const uint8_t* Data, uint16_t Length);
     void RelayError(TErrorType ErrorType, const std::string& ErrorMsg);
     void HandleConnectFailed();
     void HandleNetDisconnect();

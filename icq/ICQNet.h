@@ -1,13 +1,15 @@
 #pragma once
 
 #include "icq/ICQTypes.h"
+#include "icq/PacketBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
-struct TFlapHeader;
+class TEventSocket;
 
 // The client's connection to the server: owns the socket, cuts the incoming byte stream into whole
 // FLAP frames and sends ready-built ones. It never looks inside a SNAC.
@@ -45,4 +47,20 @@ public:
     std::function<void(TICQNet*)> OnNetDisconnect;
     std::function<void(TICQNet*)> OnNetConnectError;
     std::function<void(TICQNet*, const void* Buffer, uint32_t BufLen, bool Incoming)> OnFrameDump;
+
+private:
+    void BindSocketEvents(TEventSocket& Socket);
+    void HandleSocketError(TErrorType ErrorType, const std::string& ErrorMsg);
+    void HandleSocketConnectError();
+    void HandleSocketDisconnect();
+    // Collects bytes into whole frames; stops at the first protocol error.
+    void Reassemble(const uint8_t* Bytes, size_t Count);
+    void ReportProtocolError(int TextNumber);
+
+    uint8_t RecvBuffer[FlapHeaderSize + PacketCapacity] = {};
+    uint16_t RecvCount = 0;
+    TFlapHeader RecvHeader;
+    bool HeaderParsed = false;
+    uint32_t SocketGeneration = 0;  // advanced by every release
+    std::unique_ptr<TEventSocket> MainSocket;
 };

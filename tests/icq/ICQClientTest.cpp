@@ -1,0 +1,291 @@
+#include "SessionFixture.h"
+
+#include "icq/ICQLang.h"
+#include "support/PacketHex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace parrox::test {
+namespace {
+
+using ClientSession = SessionFixture;
+
+std::vector<RecordedFrame> LoginLinkFrames(const OscarTestServer& server)
+{
+    std::vector<RecordedFrame> frames;
+    for (const RecordedFrame& frame : server.Frames())
+        if (frame.Link == OscarLink::Login)
+            frames.push_back(frame);
+    return frames;
+}
+
+RecordedFrame LastServiceSnac(const OscarTestServer& server, uint16_t family, uint16_t subType)
+{
+    RecordedFrame found;
+    for (const RecordedFrame& frame : server.ServiceSnacs())
+        if (frame.IsSnac(family, subType))
+            found = frame;
+    return found;
+}
+
+TEST_F(ClientSession, SignsOnWithProtectedPasswordAndPresentsTheCookie)
+{
+    SignOnAndWait();
+
+    const auto login = LoginLinkFrames(Server);
+    ASSERT_FALSE(login.empty());
+    EXPECT_EQ(login[0].Channel, 1);
+    EXPECT_EQ(HexOf(login[0].Data()),
+              GoldenHex("00 00 00 01 | 00 01 00 06 31 32 33 34 35 36 | 00 02 00 06 80 43 E2 B6 5C F2 | 00 03 00 33 "
+                        "49 43 51 20 49 6E 63 2E 20 2D 20 50 72 6F 64 75 63 74 20 6F 66 20 49 43 51 20 28 54 4D 29 "
+                        "2E 32 30 30 31 62 2E 35 2E 31 35 2E 31 2E 33 36 33 34 2E 38 35 | 00 16 00 02 01 0A | "
+                        "00 17 00 02 00 05 | 00 18 00 02 00 0F | 00 19 00 02 00 01 | 00 1A 00 02 0E 32 | "
+                        "00 14 00 04 00 00 00 55 | 00 0F 00 02 65 6E | 00 0E 00 02 75 73"));
+    // The sign-off to the login server takes the next sequence number; the login connection is
+    // dropped right after it, so whether it reaches the server is not certain.
+    const uint16_t signOff = static_cast<uint16_t>(login[0].Sequence + 1);
+    ASSERT_GE(Dumped.size(), 3u);
+    EXPECT_EQ(HexOf(Dumped[1]), GoldenHex("2A 04") + " " + HexOf(std::string{char(signOff >> 8), char(signOff)}) +
+                                    " " + GoldenHex("00 00"));
+
+    const auto frames = Server.Frames();
+    const auto cookie = std::find_if(frames.begin(), frames.end(),
+                                     [](const RecordedFrame& f) { return f.Link == OscarLink::Service; });
+    ASSERT_NE(cookie, frames.end());
+    EXPECT_EQ(cookie->Channel, 1);
+    EXPECT_EQ(cookie->Data(), BytesOf("00 00 00 01 | 00 06 01 00") + OscarTestServer::Cookie());
+    EXPECT_EQ(cookie->Sequence, static_cast<uint16_t>(signOff + 1));
+}
+
+TEST_F(ClientSession, SetUpIsAnsweredInTheServicesOrderWithoutSequenceGaps)
+{
+    Client.ContactList = {"1001", "1002", "1003"};
+    SignOnAndWait();
+
+    EXPECT_EQ(ServiceCommands(),
+              (std::vector<std::string>{"1/17", "1/06", "1/08", "4/02", "1/0E", "2/02", "3/02", "4/04", "9/02",
+                                        "2/04", "3/04", "3/04", "3/04", "9/07", "1/11", "1/1E", "1/02"}));
+    std::vector<RecordedFrame> service;
+    for (const RecordedFrame& frame : Server.Frames())
+        if (frame.Link == OscarLink::Service)
+            service.push_back(frame);
+    for (size_t i = 1; i < service.size(); ++i)
+        EXPECT_EQ(service[i].Sequence, static_cast<uint16_t>(service[i - 1].Sequence + 1)) << "frame " << i;
+    const auto snacs = Server.ServiceSnacs();
+    EXPECT_EQ(snacs[10].SnacBody(), BytesOf("04 31 30 30 31"));
+    EXPECT_EQ(snacs[12].SnacBody(), BytesOf("04 31 30 30 33"));
+    // OnLogin comes only after the client-ready packet was handed to the connection.
+    EXPECT_EQ(std::vector<std::string>(Log.end() - 2, Log.end()), (std::vector<std::string>{"out 1/02", "login"}));
+}
+
+struct StatusCase {
+    uint32_t Status;
+    bool Birthday;
+    const char* PrivacyCommand;
+    const char* PrivacyBody;
+    const char* IdleBody;
+    const char* StatusTlv;
+};
+
+class StatusSetUp : public SessionFixture, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusSetUp, FinishingSequenceFollowsTheStatus)
+{
+    const StatusCase& c = GetParam();
+    Client.VisibleList = {"77"};
+    Client.InvisibleList = {"88", "99"};
+    SignOnAndWait(c.Status, c.Birthday);
+
+    const auto snacs = Server.ServiceSnacs();
+    const auto privacy = std::find_if(snacs.begin(), snacs.end(),
+                                      [](const RecordedFrame& f) { return f.IsSnac(9, 5) || f.IsSnac(9, 7); });
+    ASSERT_NE(privacy, snacs.end());
+    EXPECT_EQ(Command(*privacy), c.PrivacyCommand);
+    EXPECT_EQ(HexOf(privacy->SnacBody()), GoldenHex(c.PrivacyBody));
+    EXPECT_EQ(HexOf(LastServiceSnac(Server, 1, 0x11).SnacBody()), GoldenHex(c.IdleBody));
+    EXPECT_EQ(HexOf(LastServiceSnac(Server, 1, 0x1E).SnacBody().substr(0, 8)), GoldenHex(c.StatusTlv));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, StatusSetUp,
+    ::testing::Values(StatusCase{0x0000, false, "9/07", "02 38 38 | 02 39 39", "00 00 00 00", "00 06 00 04 00 00 00 00"},
+                      StatusCase{0x0100, false, "9/05", "02 37 37", "00 00 00 00", "00 06 00 04 00 00 01 00"},
+                      StatusCase{0x0001, false, "9/07", "02 38 38 | 02 39 39", "00 00 00 3C", "00 06 00 04 00 00 00 01"},
+                      StatusCase{0x0005, false, "9/07", "02 38 38 | 02 39 39", "00 00 00 3C", "00 06 00 04 00 00 00 05"},
+                      StatusCase{0x0000, true, "9/07", "02 38 38 | 02 39 39", "00 00 00 00", "00 06 00 04 00 08 00 00"}));
+
+TEST_F(ClientSession, SendTextBuildsAChannelOneMessage)
+{
+    SignOnAndWait();
+    Client.SendText(4294967295u, "hi");
+    Client.SendText(1001, "");
+    ASSERT_TRUE(WaitFor([&] { return Server.TextMessages().size() == 2; }));
+
+    const auto snacs = Server.ServiceSnacs();
+    const RecordedFrame first = snacs[snacs.size() - 2];
+    const RecordedFrame second = snacs.back();
+    const std::string body = first.SnacBody();
+    EXPECT_EQ(HexOf(body.substr(0, 4)), GoldenHex("00 00 00 00"));
+    EXPECT_EQ(HexOf(body.substr(8)),
+              GoldenHex("00 01 | 0A 34 32 39 34 39 36 37 32 39 35 | 00 02 00 0F 05 01 00 01 01 01 01 00 06 00 00 00 00 "
+                        "68 69 | 00 06 00 00"));
+    EXPECT_EQ(second.Sequence, static_cast<uint16_t>(first.Sequence + 1));
+    EXPECT_EQ(Server.TextMessages()[1].Text, "");
+    EXPECT_EQ(Server.TextMessages()[1].UIN, 1001u);
+}
+
+TEST_F(ClientSession, SendTextBeforeLoginSendsNothing)
+{
+    Server.SetFinishSetup(false);
+    Client.SignOn(0, false);
+    ASSERT_TRUE(WaitFor([&] { return LastServiceSnac(Server, 9, 2).Channel == 2; }));
+    Client.SendText(1001, "early");
+    Server.SendOfflineNotice(5);  // a frame round trip to let anything queued arrive
+    ASSERT_TRUE(WaitFor([&] { return Server.ServiceSnacs().size() >= 9; }));
+    EXPECT_TRUE(Server.TextMessages().empty());
+}
+
+TEST_F(ClientSession, SecondSignOnRestartsAtLoginServer)
+{
+    SignOnAndWait();
+    const uint16_t lastSequence = Server.Frames().back().Sequence;
+    Server.ClearRecord();
+    Log.clear();
+
+    SignOnAndWait();
+    EXPECT_EQ(Server.LoginPackets(), 2);
+    const RecordedFrame login = Server.Frames().front();
+    EXPECT_EQ(login.Link, OscarLink::Login);
+    EXPECT_EQ(login.Channel, 1);
+    EXPECT_EQ(login.Sequence, static_cast<uint16_t>(lastSequence + 1));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"login"}));
+}
+
+struct RefusalCase {
+    const char* Name;
+    const char* Reply;  // channel-4 data of the login reply
+    TErrorType Type;
+    int Text;
+};
+
+class LoginRefusal : public SessionFixture, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LoginRefusal, IsReportedThenFails)
+{
+    const RefusalCase& c = GetParam();
+    Server.SetLoginReply(BytesOf(c.Reply));
+    Client.SignOn(0, false);
+    ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
+    ASSERT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
+
+    EXPECT_EQ(Events(), (std::vector<std::string>{
+                            "error " + std::to_string(c.Type) + " " + ErrorText(LANG_EN, c.Text), "failed"}));
+    EXPECT_EQ(Client.GetLastError(), ErrorText(LANG_EN, c.Text));
+    EXPECT_EQ(Server.ConnectionCount(), 1);
+    EXPECT_EQ(Server.Frames().size(), 1u);  // the login packet alone
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LoginRefusal,
+    ::testing::Values(
+        RefusalCase{"ErrorPage", "00 01 00 02 31 31 | 00 04 00 04 68 74 74 70", ERR_LOGIN, 6},
+        RefusalCase{"TodaysWrongPassword", "00 01 00 02 31 31 | 00 08 00 02 00 05 | 00 0C 00 02 61 62", ERR_LOGIN, 6},
+        RefusalCase{"RateLimited", "00 01 00 02 31 31 | 00 08 00 02 00 18", ERR_LOGIN, 7},
+        RefusalCase{"ReconnectingTooFast", "00 01 00 02 31 31 | 00 08 00 02 00 1D", ERR_LOGIN, 7},
+        RefusalCase{"EmptyErrorCode", "00 01 00 02 31 31 | 00 08 00 00", ERR_LOGIN, 6},
+        RefusalCase{"FirstTlvNotUin", "00 05 00 02 31 31", ERR_PROTOCOL, 5},
+        RefusalCase{"CookieBeforeAddress", "00 01 00 02 31 31 | 00 06 00 01 41 | 00 05 00 03 61 3A 31", ERR_PROTOCOL,
+                    5},
+        RefusalCase{"UnknownSecondTlv", "00 01 00 02 31 31 | 00 07 00 00", ERR_PROTOCOL, 5},
+        RefusalCase{"AddressWithoutCookie", "00 01 00 02 31 31 | 00 05 00 03 61 3A 31", ERR_PROTOCOL, 5},
+        RefusalCase{"PortZero", "00 01 00 02 31 31 | 00 05 00 0B 31 32 37 2E 30 2E 30 2E 31 3A 30 | 00 06 00 01 41",
+                    ERR_PROTOCOL, 5},
+        RefusalCase{"NoColon", "00 01 00 02 31 31 | 00 05 00 09 31 32 37 2E 30 2E 30 2E 31 | 00 06 00 01 41",
+                    ERR_PROTOCOL, 5},
+        RefusalCase{"TruncatedTlv", "00 01 00 02 31 31 | 00 05 00 40 31", ERR_PROTOCOL, 5}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(ClientSession, WrongPasswordIsABadPasswordInTheChosenLanguage)
+{
+    Client.Password = "wrong";
+    Client.SetErrorLanguage(LANG_RU);
+    Client.SignOn(0, false);
+    ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
+    EXPECT_EQ(Events().front(), "error " + std::to_string(ERR_LOGIN) + " " + ErrorText(LANG_RU, 6));
+}
+
+TEST_F(ClientSession, SilentLoginServerTimesOut)
+{
+    Server.SetLoginHello(false);
+    Client.ConnectionTimeout = 1;
+    Client.SignOn(0, false);
+    ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
+    EXPECT_EQ(Events(), (std::vector<std::string>{
+                            "error " + std::to_string(ERR_CONNTIMEOUT) + " " + ErrorText(LANG_EN, 9), "failed"}));
+    EXPECT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
+}
+
+TEST_F(ClientSession, RedirectStopsTheTimeOut)
+{
+    Server.SetFinishSetup(false);
+    Client.ConnectionTimeout = 1;
+    Client.SignOn(0, false);
+    ASSERT_TRUE(WaitFor([&] { return LastServiceSnac(Server, 9, 2).Channel == 2; }));
+    Idle(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(Server.OpenConnections(), 1);
+}
+
+TEST_F(ClientSession, LoginServerClosingWithoutReplyRaisesNothing)
+{
+    Server.SetLoginHello(false);
+    Client.ConnectionTimeout = 1;
+    Client.SignOn(0, false);
+    ASSERT_TRUE(WaitFor([&] { return Server.ConnectionCount() == 1; }));
+    Server.DropConnections();
+    Idle(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(ClientSession, ServerDisconnectNoticeEndsTheSession)
+{
+    SignOnAndWait();
+    bool loggedInWhenFailed = true;
+    Client.OnConnectionFailed = [&](TICQClient* sender) {
+        loggedInWhenFailed = sender->IsLoggedIn();
+        Log.push_back("failed");
+    };
+    Server.SendDisconnectNotice(1, "Another client signed on");
+    ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"login", "disconnect 1 Another client signed on", "failed"}));
+    EXPECT_FALSE(loggedInWhenFailed);
+    EXPECT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
+}
+
+TEST_F(ClientSession, DroppedSessionFailsOnce)
+{
+    SignOnAndWait();
+    Server.DropConnections();
+    ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
+    Idle(std::chrono::milliseconds(200));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"login", "failed"}));
+    EXPECT_FALSE(Client.IsLoggedIn());
+}
+
+TEST_F(ClientSession, RefusedConnectionFailsWithoutError)
+{
+    uint16_t closedPort = 0;
+    {
+        OscarTestServer closed;
+        closedPort = closed.LoginPort();
+    }
+    Client.ICQPort = closedPort;
+    Client.SignOn(0, false);
+    ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"failed"}));
+}
+
+}  // namespace
+}  // namespace parrox::test

@@ -1,0 +1,612 @@
+#include "support/OscarTestServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+
+namespace parrox::test {
+
+namespace {
+
+// The service's public password table; the client's login packet XORs the password with it.
+constexpr uint8_t PasswordTable[16] = {0xF3, 0x26, 0x81, 0xC4, 0x39, 0x86, 0xDB, 0x92,
+                                       0x71, 0xA3, 0xB9, 0xE6, 0x53, 0x7A, 0x95, 0x7C};
+
+// Big-endian byte writing for the server's packets.
+class Bytes {
+public:
+    Bytes& U8(uint32_t value)
+    {
+        Text.push_back(static_cast<char>(value & 0xFF));
+        return *this;
+    }
+    Bytes& U16(uint32_t value) { return U8(value >> 8).U8(value); }
+    Bytes& U32(uint32_t value) { return U16(value >> 16).U16(value); }
+    Bytes& U16LE(uint32_t value) { return U8(value).U8(value >> 8); }
+    Bytes& U32LE(uint32_t value) { return U16LE(value).U16LE(value >> 16); }
+    Bytes& Raw(const std::string& bytes)
+    {
+        Text += bytes;
+        return *this;
+    }
+    Bytes& Zeros(size_t count)
+    {
+        Text.append(count, '\0');
+        return *this;
+    }
+    Bytes& ByteText(const std::string& text) { return U8(text.size()).Raw(text); }
+    Bytes& Tlv(uint16_t type, const std::string& value) { return U16(type).U16(value.size()).Raw(value); }
+    // Little-endian length that counts the terminating zero.
+    Bytes& ZText(const std::string& text) { return U16LE(text.size() + 1).Raw(text).U8(0); }
+    std::string Text;
+};
+
+uint16_t BigEndian16(const std::string& bytes, size_t at)
+{
+    if (at + 2 > bytes.size())
+        return 0;
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) << 8 | static_cast<uint8_t>(bytes[at + 1]));
+}
+
+// The TLVs of a run, by type (the first of each type wins).
+std::map<uint16_t, std::string> ParseTlvs(const std::string& bytes, size_t from)
+{
+    std::map<uint16_t, std::string> tlvs;
+    while (from + 4 <= bytes.size()) {
+        const uint16_t type = BigEndian16(bytes, from);
+        const uint16_t length = BigEndian16(bytes, from + 2);
+        if (from + 4 + length > bytes.size())
+            break;
+        tlvs.emplace(type, bytes.substr(from + 4, length));
+        from += 4 + length;
+    }
+    return tlvs;
+}
+
+std::string Unprotect(const std::string& protectedPassword)
+{
+    std::string password = protectedPassword;
+    for (size_t i = 0; i < password.size(); ++i)
+        password[i] = static_cast<char>(password[i] ^ PasswordTable[i % 16]);
+    return password;
+}
+
+std::string UinText(uint32_t uin)
+{
+    return std::to_string(uin);
+}
+
+// The head every incoming-message SNAC (4,7) starts with: cookie, message channel, sender.
+Bytes MessageHead(uint16_t channel, uint32_t from)
+{
+    Bytes head;
+    head.U32(0x12345678).U32(0x9ABC0000 | channel).U16(channel).ByteText(UinText(from));
+    return head;
+}
+
+int Listen(uint16_t& port)
+{
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    ::setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(descriptor, 16);
+    socklen_t length = sizeof address;
+    ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return descriptor;
+}
+
+}  // namespace
+
+struct OscarTestServer::Connection {
+    int Descriptor = -1;
+    OscarLink Link = OscarLink::Login;
+    int Id = 0;
+    uint16_t Sequence = 0x1000;
+    std::string Incoming;
+    std::string Outgoing;
+    bool CloseWhenSent = false;
+    bool Closed = false;
+};
+
+uint16_t RecordedFrame::Family() const
+{
+    return BigEndian16(Bytes, 6);
+}
+
+uint16_t RecordedFrame::SubType() const
+{
+    return BigEndian16(Bytes, 8);
+}
+
+std::string RecordedFrame::SnacBody() const
+{
+    return Bytes.size() > 16 ? Bytes.substr(16) : std::string();
+}
+
+bool RecordedFrame::IsSnac(uint16_t family, uint16_t subType) const
+{
+    return Channel == 2 && Bytes.size() >= 16 && Family() == family && SubType() == subType;
+}
+
+OscarTestServer::OscarTestServer()
+{
+    LoginListener = Listen(LoginPortNumber);
+    ServiceListener = Listen(ServicePortNumber);
+    WakeDescriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ServiceAddress = "127.0.0.1:" + std::to_string(ServicePortNumber);
+    Worker = std::thread([this] { Run(); });
+}
+
+OscarTestServer::~OscarTestServer()
+{
+    {
+        std::lock_guard guard(Lock);
+        StopRequested = true;
+    }
+    Wake();
+    Worker.join();
+    for (auto& connection : Connections)
+        if (!connection->Closed)
+            ::close(connection->Descriptor);
+    ::close(LoginListener);
+    ::close(ServiceListener);
+    ::close(WakeDescriptor);
+}
+
+void OscarTestServer::AcceptAccount(uint32_t uin, const std::string& password)
+{
+    std::lock_guard guard(Lock);
+    AccountUin = uin;
+    AccountPassword = password;
+}
+
+std::string OscarTestServer::Cookie()
+{
+    std::string cookie;
+    for (int i = 0; i < 256; ++i)
+        cookie.push_back(static_cast<char>((i * 7 + 3) & 0xFF));
+    return cookie;
+}
+
+void OscarTestServer::SetLoginHello(bool send)
+{
+    std::lock_guard guard(Lock);
+    LoginHello = send;
+}
+
+void OscarTestServer::SetLoginReply(const std::string& channel4Data)
+{
+    std::lock_guard guard(Lock);
+    HasLoginReply = true;
+    LoginReply = channel4Data;
+}
+
+void OscarTestServer::SetServiceAddress(const std::string& hostPort)
+{
+    std::lock_guard guard(Lock);
+    ServiceAddress = hostPort;
+}
+
+void OscarTestServer::SetFinishSetup(bool finish)
+{
+    std::lock_guard guard(Lock);
+    FinishSetup = finish;
+}
+
+void OscarTestServer::SendRaw(const std::string& bytes)
+{
+    {
+        std::lock_guard guard(Lock);
+        if (Connection* service = NewestService())
+            service->Outgoing += bytes;
+    }
+    Wake();
+}
+
+void OscarTestServer::SendFrame(uint8_t channel, const std::string& data)
+{
+    {
+        std::lock_guard guard(Lock);
+        if (Connection* service = NewestService())
+            QueueFrame(*service, channel, data);
+    }
+    Wake();
+}
+
+void OscarTestServer::SendSnac(uint16_t family, uint16_t subType, uint16_t flags, const std::string& body)
+{
+    SendFrame(2, Bytes().U16(family).U16(subType).U16(flags).U32(0).Raw(body).Text);
+}
+
+void OscarTestServer::SendChannel1Message(uint32_t from, const std::string& text, uint16_t charset)
+{
+    const std::string capabilities = "\x01";
+    Bytes block;
+    block.U16(0x0501).U16(capabilities.size()).Raw(capabilities);
+    block.U16(0x0101).U16(text.size() + 4).U16(charset).U16(0).Raw(text);
+    Bytes body = MessageHead(1, from);
+    body.U16(0).U16(2).Tlv(0x0001, Bytes().U16(0x0050).Text).Tlv(0x0006, Bytes().U32(0).Text);
+    body.Tlv(0x0002, block.Text);
+    SendSnac(4, 7, 0, body.Text);
+}
+
+void OscarTestServer::SendChannel2Message(uint32_t from, const std::string& text, uint8_t type, uint8_t flags,
+                                          uint16_t messageSeq)
+{
+    Bytes extension;
+    extension.U16LE(0x1B).U16LE(8).Zeros(16).U16(0).U32(3).U8(0).U16(messageSeq);
+    extension.U16LE(0x0E).U16(messageSeq).Zeros(12);
+    extension.U8(type).U8(flags).U16LE(0).U16LE(1).ZText(text).U32(0).U32(0x00FFFFFF);
+    Bytes rendezvous;
+    rendezvous.U16(0).U32(0x12345678).U32(0x9ABC0002).Zeros(16);
+    rendezvous.Tlv(0x000A, Bytes().U16(1).Text).Tlv(0x000F, "").Tlv(0x2711, extension.Text);
+    Bytes body = MessageHead(2, from);
+    body.U16(0).U16(1).Tlv(0x0005, rendezvous.Text);
+    SendSnac(4, 7, 0, body.Text);
+}
+
+void OscarTestServer::SendChannel4Message(uint32_t from, const std::string& text, uint16_t kind)
+{
+    Bytes message;
+    message.U32LE(from).U16LE(kind).ZText(text);
+    Bytes body = MessageHead(4, from);
+    body.U16(0).U16(0).Tlv(0x0005, message.Text);
+    SendSnac(4, 7, 0, body.Text);
+}
+
+void OscarTestServer::SendOfflineMessage(uint32_t from, int year, int month, int day, int hour, int minute,
+                                         uint16_t kind, const std::string& text)
+{
+    uint32_t own = 0;
+    {
+        std::lock_guard guard(Lock);
+        own = AccountUin;
+    }
+    Bytes chunk;
+    chunk.U32LE(own).U16LE(0x0041).U16LE(2).U32LE(from).U16LE(year).U8(month).U8(day).U8(hour).U8(minute);
+    chunk.U16LE(kind).ZText(text);
+    SendSnac(0x15, 3, 0, Bytes().Tlv(0x0001, Bytes().U16LE(chunk.Text.size()).Raw(chunk.Text).Text).Text);
+}
+
+void OscarTestServer::SendOfflineMessagesEnd()
+{
+    uint32_t own = 0;
+    {
+        std::lock_guard guard(Lock);
+        own = AccountUin;
+    }
+    Bytes chunk;
+    chunk.U32LE(own).U16LE(0x0042).U16LE(2).U8(0);
+    SendSnac(0x15, 3, 0, Bytes().Tlv(0x0001, Bytes().U16LE(chunk.Text.size()).Raw(chunk.Text).Text).Text);
+}
+
+void OscarTestServer::SendOnlineNotice(uint32_t uin, uint32_t status)
+{
+    Bytes body;
+    body.ByteText(UinText(uin)).U16(0).U16(2);
+    body.Tlv(0x0006, Bytes().U32(status).Text).Tlv(0x0003, Bytes().U32(1000000000).Text);
+    SendSnac(3, 0x0B, 0, body.Text);
+}
+
+void OscarTestServer::SendOfflineNotice(uint32_t uin)
+{
+    SendSnac(3, 0x0C, 0, Bytes().ByteText(UinText(uin)).U16(0).U16(0).Text);
+}
+
+void OscarTestServer::SendAddedYou(uint32_t uin)
+{
+    const std::string block = Bytes().Tlv(0x0001, Bytes().U16(0x0005).Text).Text;
+    SendSnac(0x13, 0x1C, 0x8000, Bytes().U16(block.size()).Raw(block).ByteText(UinText(uin)).Text);
+}
+
+void OscarTestServer::SendIcbmError(uint16_t code)
+{
+    SendSnac(4, 1, 0, Bytes().U16(code).Text);
+}
+
+void OscarTestServer::SendDisconnectNotice(uint16_t reason, const std::string& description)
+{
+    SendFrame(4, Bytes().Tlv(0x0009, Bytes().U16(reason).Text).Tlv(0x000B, description).Text);
+}
+
+void OscarTestServer::DropConnections()
+{
+    {
+        std::lock_guard guard(Lock);
+        DropRequested = true;
+    }
+    Wake();
+}
+
+std::vector<RecordedFrame> OscarTestServer::Frames() const
+{
+    std::lock_guard guard(Lock);
+    return Record;
+}
+
+std::vector<RecordedFrame> OscarTestServer::ServiceSnacs() const
+{
+    std::vector<RecordedFrame> snacs;
+    for (const RecordedFrame& frame : Frames())
+        if (frame.Link == OscarLink::Service && frame.Channel == 2)
+            snacs.push_back(frame);
+    return snacs;
+}
+
+std::vector<ReceivedText> OscarTestServer::TextMessages() const
+{
+    std::vector<ReceivedText> texts;
+    for (const RecordedFrame& frame : Frames()) {
+        if (!frame.IsSnac(4, 6))
+            continue;
+        const std::string body = frame.SnacBody();
+        if (body.size() < 11)
+            continue;
+        const size_t uinLength = static_cast<uint8_t>(body[10]);
+        const std::string uin = body.substr(11, uinLength);
+        const auto message = ParseTlvs(body, 11 + uinLength);
+        const auto block = message.find(0x0002);
+        if (block == message.end())
+            continue;
+        const auto parts = ParseTlvs(block->second, 0);
+        const auto record = parts.find(0x0101);
+        if (record == parts.end() || record->second.size() < 4)
+            continue;
+        texts.push_back({static_cast<uint32_t>(std::stoul(uin)), record->second.substr(4), frame.Arrived});
+    }
+    return texts;
+}
+
+int OscarTestServer::LoginPackets() const
+{
+    std::lock_guard guard(Lock);
+    return LoginPacketCount;
+}
+
+int OscarTestServer::ClientReadyCount() const
+{
+    std::lock_guard guard(Lock);
+    return ClientReadyTotal;
+}
+
+int OscarTestServer::ConnectionCount() const
+{
+    std::lock_guard guard(Lock);
+    return ConnectionTotal;
+}
+
+int OscarTestServer::OpenConnections() const
+{
+    std::lock_guard guard(Lock);
+    int open = 0;
+    for (const auto& connection : Connections)
+        open += connection->Closed ? 0 : 1;
+    return open;
+}
+
+void OscarTestServer::ClearRecord()
+{
+    std::lock_guard guard(Lock);
+    Record.clear();
+}
+
+void OscarTestServer::Wake()
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(WakeDescriptor, &one, sizeof one);
+}
+
+OscarTestServer::Connection* OscarTestServer::NewestService()
+{
+    for (auto it = Connections.rbegin(); it != Connections.rend(); ++it)
+        if ((*it)->Link == OscarLink::Service && !(*it)->Closed)
+            return it->get();
+    return nullptr;
+}
+
+void OscarTestServer::Run()
+{
+    for (;;) {
+        std::vector<pollfd> watched{{WakeDescriptor, POLLIN, 0}, {LoginListener, POLLIN, 0},
+                                    {ServiceListener, POLLIN, 0}};
+        std::vector<Connection*> polled;
+        {
+            std::lock_guard guard(Lock);
+            if (StopRequested)
+                return;
+            for (auto& connection : Connections) {
+                if (DropRequested && !connection->Closed) {
+                    ::close(connection->Descriptor);
+                    connection->Closed = true;
+                }
+                if (connection->Closed)
+                    continue;
+                const short events = POLLIN | (connection->Outgoing.empty() ? 0 : POLLOUT);
+                watched.push_back({connection->Descriptor, events, 0});
+                polled.push_back(connection.get());
+            }
+            DropRequested = false;
+        }
+        ::poll(watched.data(), watched.size(), -1);
+        std::lock_guard guard(Lock);
+        if (watched[0].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t read = ::read(WakeDescriptor, &count, sizeof count);
+        }
+        if (watched[1].revents & POLLIN)
+            AcceptOn(LoginListener, OscarLink::Login);
+        if (watched[2].revents & POLLIN)
+            AcceptOn(ServiceListener, OscarLink::Service);
+        for (size_t i = 0; i < polled.size(); ++i) {
+            Connection& connection = *polled[i];
+            const short events = watched[i + 3].revents;
+            if (connection.Closed)
+                continue;
+            if ((events & (POLLIN | POLLHUP | POLLERR)) && !ReadFrom(connection)) {
+                ::close(connection.Descriptor);
+                connection.Closed = true;
+                continue;
+            }
+            WriteTo(connection);
+        }
+    }
+}
+
+void OscarTestServer::AcceptOn(int listener, OscarLink link)
+{
+    const int descriptor = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (descriptor < 0)
+        return;
+    auto connection = std::make_unique<Connection>();
+    connection->Descriptor = descriptor;
+    connection->Link = link;
+    connection->Id = ++ConnectionTotal;
+    if (link == OscarLink::Service || LoginHello)
+        QueueFrame(*connection, 1, Bytes().U32(1).Text);
+    WriteTo(*connection);
+    Connections.push_back(std::move(connection));
+}
+
+// Returns false when the client closed the connection.
+bool OscarTestServer::ReadFrom(Connection& connection)
+{
+    char chunk[65536];
+    const ssize_t received = ::recv(connection.Descriptor, chunk, sizeof chunk, 0);
+    if (received == 0)
+        return false;
+    if (received < 0)
+        return errno == EAGAIN || errno == EINTR;
+    connection.Incoming.append(chunk, static_cast<size_t>(received));
+    while (connection.Incoming.size() >= 6) {
+        const size_t length = BigEndian16(connection.Incoming, 4);
+        if (connection.Incoming.size() < 6 + length)
+            break;
+        RecordedFrame frame;
+        frame.Link = connection.Link;
+        frame.ConnectionId = connection.Id;
+        frame.Channel = static_cast<uint8_t>(connection.Incoming[1]);
+        frame.Sequence = BigEndian16(connection.Incoming, 2);
+        frame.Bytes = connection.Incoming.substr(0, 6 + length);
+        frame.Arrived = std::chrono::steady_clock::now();
+        connection.Incoming.erase(0, 6 + length);
+        Record.push_back(frame);
+        HandleFrame(connection, frame);
+    }
+    return true;
+}
+
+void OscarTestServer::WriteTo(Connection& connection)
+{
+    while (!connection.Outgoing.empty()) {
+        const ssize_t sent =
+            ::send(connection.Descriptor, connection.Outgoing.data(), connection.Outgoing.size(), MSG_NOSIGNAL);
+        if (sent <= 0)
+            break;
+        connection.Outgoing.erase(0, static_cast<size_t>(sent));
+    }
+    if (connection.Outgoing.empty() && connection.CloseWhenSent && !connection.Closed) {
+        ::close(connection.Descriptor);
+        connection.Closed = true;
+    }
+}
+
+void OscarTestServer::HandleFrame(Connection& connection, const RecordedFrame& frame)
+{
+    if (connection.Link == OscarLink::Login)
+        HandleLoginFrame(connection, frame);
+    else
+        HandleServiceFrame(connection, frame);
+}
+
+void OscarTestServer::HandleLoginFrame(Connection& connection, const RecordedFrame& frame)
+{
+    if (frame.Channel == 4) {
+        connection.CloseWhenSent = true;
+        return;
+    }
+    const std::string data = frame.Data();
+    const auto tlvs = ParseTlvs(data, 4);
+    if (frame.Channel != 1 || !tlvs.count(0x0001))
+        return;
+    ++LoginPacketCount;
+    connection.CloseWhenSent = true;
+    if (HasLoginReply) {
+        QueueFrame(connection, 4, LoginReply);
+        return;
+    }
+    const std::string uin = tlvs.at(0x0001);
+    const bool accepted = AccountUin != 0 && uin == UinText(AccountUin) && tlvs.count(0x0002) &&
+                          Unprotect(tlvs.at(0x0002)) == AccountPassword;
+    Bytes reply;
+    reply.Tlv(0x0001, uin);
+    if (accepted) {
+        reply.Tlv(0x0005, ServiceAddress).Tlv(0x0006, Cookie());
+        connection.CloseWhenSent = false;  // the client signs off and leaves first
+    } else {
+        reply.Tlv(0x0008, Bytes().U16(0x0005).Text).Tlv(0x000C, "http://www.icq.com/password/");
+    }
+    QueueFrame(connection, 4, reply.Text);
+}
+
+void OscarTestServer::HandleServiceFrame(Connection& connection, const RecordedFrame& frame)
+{
+    if (frame.Channel == 1) {
+        const auto tlvs = ParseTlvs(frame.Data(), 4);
+        const auto cookie = tlvs.find(0x0006);
+        if (cookie == tlvs.end() || cookie->second != Cookie()) {
+            connection.CloseWhenSent = true;
+            QueueFrame(connection, 4, Bytes().Tlv(0x0009, Bytes().U16(0x0001).Text).Text);
+            return;
+        }
+        Bytes families;
+        for (uint16_t family : {0x0001, 0x0002, 0x0003, 0x0004, 0x0009, 0x0013, 0x0015})
+            families.U16(family);
+        QueueSnac(connection, 1, 3, 0, families.Text);
+        return;
+    }
+    if (frame.Channel == 2 && frame.Bytes.size() >= 16)
+        HandleServiceSnac(connection, frame);
+}
+
+void OscarTestServer::HandleServiceSnac(Connection& connection, const RecordedFrame& frame)
+{
+    if (frame.IsSnac(1, 0x17)) {
+        QueueSnac(connection, 1, 0x18, 0, Bytes().U16(1).U16(3).U16(4).U16(1).Text);
+        QueueSnac(connection, 1, 0x13, 0, Bytes().U16(4).Tlv(0x000B, "Welcome").Text);
+    } else if (frame.IsSnac(1, 6)) {
+        Bytes rates;
+        rates.U16(1).U16(1).U32(80).U32(2500).U32(2000).U32(1500).U32(800).U32(6000).U32(6000).U32(0).U32(0);
+        rates.U8(0).U16(1).U16(0);
+        QueueSnac(connection, 1, 7, 0, rates.Text);
+    } else if (frame.IsSnac(9, 2) && FinishSetup) {
+        QueueSnac(connection, 9, 3, 0, Bytes().Tlv(0x0001, Bytes().U16(200).Text).Text);
+    } else if (frame.IsSnac(1, 2)) {
+        ++ClientReadyTotal;
+    }
+}
+
+void OscarTestServer::QueueFrame(Connection& connection, uint8_t channel, const std::string& data)
+{
+    connection.Outgoing += Bytes().U8(0x2A).U8(channel).U16(connection.Sequence++).U16(data.size()).Raw(data).Text;
+}
+
+void OscarTestServer::QueueSnac(Connection& connection, uint16_t family, uint16_t subType, uint16_t flags,
+                                const std::string& body)
+{
+    QueueFrame(connection, 2, Bytes().U16(family).U16(subType).U16(flags).U32(0).Raw(body).Text);
+}
+
+}  // namespace parrox::test

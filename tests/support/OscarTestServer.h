@@ -1,0 +1,140 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace parrox::test {
+
+enum class OscarLink { Login, Service };
+
+// One frame the client sent, exactly as it arrived.
+struct RecordedFrame {
+    OscarLink Link = OscarLink::Login;
+    int ConnectionId = 0;  // counts the accepted connections of both ports from 1
+    uint8_t Channel = 0;
+    uint16_t Sequence = 0;
+    std::string Bytes;  // the whole frame, header included
+    std::chrono::steady_clock::time_point Arrived;
+
+    std::string Data() const { return Bytes.substr(6); }
+    // For channel-2 frames: the SNAC family and subtype, and the bytes after the 10-byte SNAC header.
+    uint16_t Family() const;
+    uint16_t SubType() const;
+    std::string SnacBody() const;
+    bool IsSnac(uint16_t family, uint16_t subType) const;
+};
+
+// A channel-1 text message (SNAC 4,6) the client sent, decoded.
+struct ReceivedText {
+    uint32_t UIN = 0;
+    std::string Text;
+    std::chrono::steady_clock::time_point Arrived;
+};
+
+// An OSCAR login server and service server on 127.0.0.1 with free ports, run by one thread of its own.
+// The login server greets, checks the login packet (UIN and protected password) and redirects to the
+// service server with a cookie; the service server checks the cookie and drives the set-up in the
+// service's order. Tests script further server packets from the main thread (they are queued and sent
+// by the server thread, so no call blocks) and read back every frame the client sent, in order.
+class OscarTestServer {
+public:
+    OscarTestServer();
+    ~OscarTestServer();
+    OscarTestServer(const OscarTestServer&) = delete;
+    OscarTestServer& operator=(const OscarTestServer&) = delete;
+
+    uint16_t LoginPort() const { return LoginPortNumber; }
+    uint16_t ServicePort() const { return ServicePortNumber; }
+
+    // The one account the login server accepts.
+    void AcceptAccount(uint32_t uin, const std::string& password);
+    // The cookie the redirect carries (binary, with zero bytes).
+    static std::string Cookie();
+
+    // ---- Behaviour of the login and service servers ----
+    // When false, the login server accepts connections but never speaks.
+    void SetLoginHello(bool send);
+    // Replaces the login reply to every login packet with these channel-4 data bytes.
+    void SetLoginReply(const std::string& channel4Data);
+    // The "host:port" the redirect names; by default 127.0.0.1 and the service port.
+    void SetServiceAddress(const std::string& hostPort);
+    // When false, the service server leaves the privacy-rights request unanswered and the set-up unfinished.
+    void SetFinishSetup(bool finish);
+
+    // ---- Scripted packets to the newest service connection (dropped when there is none) ----
+    void SendRaw(const std::string& bytes);
+    void SendFrame(uint8_t channel, const std::string& data);
+    void SendSnac(uint16_t family, uint16_t subType, uint16_t flags, const std::string& body);
+    void SendChannel1Message(uint32_t from, const std::string& text, uint16_t charset = 0);
+    // A rendezvous message; type 0xE8 with flags 3 asks for the away message.
+    void SendChannel2Message(uint32_t from, const std::string& text, uint8_t type = 1, uint8_t flags = 0,
+                             uint16_t messageSeq = 0xFFFE);
+    void SendChannel4Message(uint32_t from, const std::string& text, uint16_t kind = 1);
+    void SendOfflineMessage(uint32_t from, int year, int month, int day, int hour, int minute, uint16_t kind,
+                            const std::string& text);
+    void SendOfflineMessagesEnd();
+    void SendOnlineNotice(uint32_t uin, uint32_t status);
+    void SendOfflineNotice(uint32_t uin);
+    void SendAddedYou(uint32_t uin);
+    void SendIcbmError(uint16_t code);
+    void SendDisconnectNotice(uint16_t reason, const std::string& description);
+    // Closes every client connection at once.
+    void DropConnections();
+
+    // ---- What the client sent ----
+    std::vector<RecordedFrame> Frames() const;
+    std::vector<RecordedFrame> ServiceSnacs() const;
+    std::vector<ReceivedText> TextMessages() const;
+    int LoginPackets() const;   // login packets received (right or wrong)
+    int ClientReadyCount() const;  // client-ready SNACs (1,2) received
+    int ConnectionCount() const;
+    int OpenConnections() const;
+    void ClearRecord();
+
+private:
+    struct Connection;
+
+    void Run();
+    void AcceptOn(int listener, OscarLink link);
+    bool ReadFrom(Connection& connection);
+    void WriteTo(Connection& connection);
+    void HandleFrame(Connection& connection, const RecordedFrame& frame);
+    void HandleLoginFrame(Connection& connection, const RecordedFrame& frame);
+    void HandleServiceFrame(Connection& connection, const RecordedFrame& frame);
+    void HandleServiceSnac(Connection& connection, const RecordedFrame& frame);
+    void QueueFrame(Connection& connection, uint8_t channel, const std::string& data);
+    void QueueSnac(Connection& connection, uint16_t family, uint16_t subType, uint16_t flags,
+                   const std::string& body);
+    Connection* NewestService();
+    void Wake();
+
+    mutable std::mutex Lock;
+    std::vector<std::unique_ptr<Connection>> Connections;
+    std::vector<RecordedFrame> Record;
+    uint32_t AccountUin = 0;
+    std::string AccountPassword;
+    bool LoginHello = true;
+    bool HasLoginReply = false;
+    std::string LoginReply;
+    std::string ServiceAddress;
+    bool FinishSetup = true;
+    int LoginPacketCount = 0;
+    int ClientReadyTotal = 0;
+    int ConnectionTotal = 0;
+    bool DropRequested = false;
+    bool StopRequested = false;
+
+    int LoginListener = -1;
+    int ServiceListener = -1;
+    int WakeDescriptor = -1;
+    uint16_t LoginPortNumber = 0;
+    uint16_t ServicePortNumber = 0;
+    std::thread Worker;
+};
+
+}  // namespace parrox::test
