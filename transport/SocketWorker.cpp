@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -30,9 +31,13 @@ SocketWorker::~SocketWorker()
         ::close(bell);
 }
 
+// Frames go out as soon as they are queued: without this an acknowledgement followed by a reply
+// would wait for the peer's delayed ACK. A handle that is not TCP simply refuses the option.
 int SocketWorker::Prepare(int Handle)
 {
     handle = Handle;
+    const int noDelay = 1;
+    ::setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     bell = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     return bell < 0 ? errno : 0;
 }
@@ -159,7 +164,9 @@ void SocketWorker::Serve()
 }
 
 // Sends queued chunks until the queue is empty or the socket takes no more. The first time the
-// queue is found empty after a Send (or after connecting) the owner hears of it once.
+// queue is found empty after a Send (or after connecting) the owner hears of it once. Sends and
+// receives never block, even on an attached handle in blocking mode, so a stop is never kept
+// waiting behind a full send buffer.
 SocketWorker::FlushResult SocketWorker::Flush()
 {
     uint8_t chunk[TNetBuffer::MaxChunk];
@@ -178,7 +185,7 @@ SocketWorker::FlushResult SocketWorker::Flush()
             const bool delivered = !notify || Deliver(SocketEvent{SocketEvent::Kind::Drained});
             return delivered ? FlushResult::Drained : FlushResult::Ended;
         }
-        const ssize_t sent = ::send(handle, chunk, count, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(handle, chunk, count, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0) {
             if (errno == EINTR)
                 continue;
@@ -196,7 +203,7 @@ SocketWorker::FlushResult SocketWorker::Flush()
 bool SocketWorker::Receive()
 {
     uint8_t data[TNetBuffer::MaxChunk];
-    const ssize_t count = ::recv(handle, data, sizeof data, 0);
+    const ssize_t count = ::recv(handle, data, sizeof data, MSG_DONTWAIT);
     if (count > 0) {
         SocketEvent received{SocketEvent::Kind::Received};
         received.Data = data;

@@ -133,8 +133,8 @@ TEST_F(EventSocketTest, PeerClosingOrResettingRaisesDisconnectOnly)
         SCOPED_TRACE(reset ? "reset" : "close");
         recorder = Recorder{};
         auto socket = MakeSocket(peer.Port());
-        socket->Connect();
         const std::size_t index = peer.Accepted();
+        socket->Connect();
         ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() == index + 1 && recorder.Count("connect") == 1; }));
         reset ? peer.Reset(index) : peer.Close(index);
         ASSERT_TRUE(WaitUntil([&] { return recorder.Count("disconnect") == 1; }));
