@@ -3,6 +3,7 @@
 #include "app/FlatButton.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
+#include "support/OscarTestServer.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -57,6 +58,22 @@ TEST_F(ConnectionDialog, ConnectHandsUinPasswordAndServerToTheClientAndStartsThe
     EXPECT_EQ(Client().ProxyHost, "") << "no proxy field is touched without the check box";
     EXPECT_FALSE(Client().ProxyResolve);
     EXPECT_EQ(Main().UinEditText(), " 123456") << "the caption will show the UIN as typed";
+}
+
+TEST_F(ConnectionDialog, ConnectSignsTheBotOnAndTheCaptionShowsTheUinAsTyped)
+{
+    parrox::test::OscarTestServer server;
+    server.AcceptAccount(4242, "pw");
+    Dialog().ServerEdit->setText(QStringLiteral("127.0.0.1:%1").arg(server.LoginPort()));
+    Dialog().RzEdit1->setText(QStringLiteral("  4242"));
+    Dialog().RzEdit2->setText(QStringLiteral("pw"));
+    Connect();
+
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }));
+    ASSERT_TRUE(parrox::test::WaitUntil([this] {
+        return Main().windowTitle() == QStringLiteral("Parrox by parrox.example   Номер бота #   4242");
+    })) << Main().windowTitle().toStdString();
+    EXPECT_EQ(server.LoginPackets(), 1);
 }
 
 TEST_F(ConnectionDialog, ProxyFieldsKeepTheLow16BitsOfThePort)

@@ -1,4 +1,5 @@
 #include "icq/TextCodec.h"
+#include "support/OscarTestServer.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,36 @@ TEST_F(Program, TermSignalSavesThePhraseBaseAndEndsNormally)
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(30000));
 
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
+    EXPECT_EQ(ReadFile(InFolder("f1.bt")), QByteArray::fromStdString(Utf8ToAnsi("Фраза:\r\n\r\n")));
+    EXPECT_EQ(ReadFile(InFolder("f2.bt")), QByteArray::fromStdString(Utf8ToAnsi("        Ответ бота :\r\n\r\n")));
+}
+
+TEST_F(Program, SignsOnFromTheCommandLineAnswersAndSavesOnTermSignal)
+{
+    parrox::test::OscarTestServer server;
+    server.AcceptAccount(123456, "secret word");
+    QFile password(InFolder("password"));
+    ASSERT_TRUE(password.open(QIODevice::WriteOnly));
+    password.write("secret word\nnot this line\n");
+    password.close();
+
+    process.start(ProgramPath(), {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(server.LoginPort()),
+                                  QStringLiteral("--uin"), QStringLiteral("123456"),
+                                  QStringLiteral("--password-file"), InFolder("password"),
+                                  QStringLiteral("--data-dir"), folder.path()});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    server.SendChannel1Message(777, "hello?");
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return !server.TextMessages().empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(server.TextMessages()[0].UIN, 777u);
+    EXPECT_EQ(server.TextMessages()[0].Text, Utf8ToAnsi("Я умный , но не настолько :)"));
+
+    ASSERT_TRUE(CatchesTerm(process.processId()));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
