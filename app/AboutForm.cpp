@@ -33,7 +33,7 @@ Taboutfrm::Taboutfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
 {
     look::MakeBorderless(this);
     setWindowTitle(QStringLiteral("О программе"));
-    setFixedSize(540, 230);
+    setFixedSize(600, 230);
     setStyleSheet(styleSheet() + QStringLiteral("Taboutfrm { border: 1px solid lime; }"));
     setAttribute(Qt::WA_StyledBackground);
     MakeDragSurface(this);
@@ -44,7 +44,7 @@ Taboutfrm::Taboutfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
     MakeDragSurface(Image1);
 
     RzLEDDisplay1 = new LedLine(LedText(), this);
-    RzLEDDisplay1->setGeometry(152, 12, 376, RzLEDDisplay1->height());
+    RzLEDDisplay1->setGeometry(152, 12, 436, RzLEDDisplay1->height());
     MakeDragSurface(RzLEDDisplay1);
 
     Label1 = look::PlaceLabel(this, QStringLiteral("Beta 1.0"), 152, 46);
@@ -57,11 +57,12 @@ Taboutfrm::Taboutfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
     Memo1->setStyleSheet(QStringLiteral("border: none;"));
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setGeometry(152, 66, 380, 122);
+    Memo1->setGeometry(152, 66, 440, 122);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     MakeDragSurface(Memo1->viewport());
 
     EncartaButton1 = new FlatButton(QStringLiteral("OK"), this);
-    EncartaButton1->setGeometry(230, 196, 80, 24);
+    EncartaButton1->setGeometry(260, 196, 80, 24);
     connect(EncartaButton1, &FlatButton::clicked, this, &Taboutfrm::EncartaButton1Click);
 }
 

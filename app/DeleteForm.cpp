@@ -17,12 +17,13 @@ Tdeletefrm::Tdeletefrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
     setWindowTitle(QStringLiteral("Удалить ?"));
     pictures::ShapeWindowFromPicture(this, pictures::ShapedPlate(kPlateSize));
     Label1 = new QLabel(QStringLiteral("Удалить выбранную фразу ?"), this);
-    Label1->setGeometry(14, 16, 262, 16);
+    Label1->setGeometry(16, 8, 258, 32);
+    Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignCenter);
     EncartaButton1 = new FlatButton(QStringLiteral("Удалить"), this);
-    EncartaButton1->setGeometry(55, 46, 85, 22);
+    EncartaButton1->setGeometry(55, 48, 85, 22);
     EncartaButton2 = new FlatButton(QStringLiteral("Отмена"), this);
-    EncartaButton2->setGeometry(150, 46, 85, 22);
+    EncartaButton2->setGeometry(150, 48, 85, 22);
     connect(EncartaButton1, &FlatButton::clicked, this, &Tdeletefrm::EncartaButton1Click);
     connect(EncartaButton2, &FlatButton::clicked, this, &Tdeletefrm::EncartaButton2Click);
 }

@@ -36,6 +36,7 @@ Texceptionfrm::Texceptionfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
         QStringLiteral("Спасибо что меня добавили в контакт лист ! Думаю Вам будет приятно со мной общаться !"),
         RzGroupBox1);
     RzEdit2->setGeometry(10, 74, 553, 21);
+    RzEdit2->setCursorPosition(0);
 
     EncartaButton1 = new FlatButton(QStringLiteral("OK"), RzGroupBox1);
     EncartaButton1->setGeometry(246, 108, 80, 24);

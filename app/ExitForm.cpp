@@ -21,13 +21,14 @@ Texitfrm::Texitfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm), endProcess_([] { ::_e
     MakeDragSurface(pictures::ShapeWindowFromPicture(this, pictures::ShapedPlate(kPlateSize)));
     MakeDragSurface(this);
     Label1 = new QLabel(QStringLiteral("Вы действительно хотите выйти из программы ?"), this);
-    Label1->setGeometry(14, 16, 262, 16);
+    Label1->setGeometry(16, 8, 258, 32);
+    Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignCenter);
     MakeDragSurface(Label1);
     EncartaButton1 = new FlatButton(QStringLiteral("OK"), this);
-    EncartaButton1->setGeometry(60, 46, 75, 22);
+    EncartaButton1->setGeometry(60, 48, 75, 22);
     EncartaButton2 = new FlatButton(QStringLiteral("Cancel"), this);
-    EncartaButton2->setGeometry(155, 46, 75, 22);
+    EncartaButton2->setGeometry(155, 48, 75, 22);
     connect(EncartaButton1, &FlatButton::clicked, this, &Texitfrm::EncartaButton1Click);
     connect(EncartaButton2, &FlatButton::clicked, this, &Texitfrm::EncartaButton2Click);
 }

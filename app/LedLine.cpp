@@ -9,6 +9,7 @@ constexpr int kDotPitch = 3;     // pixels from one LED to the next
 constexpr int kBoardRows = 9;    // LED rows; the text is rendered this many pixels high
 constexpr int kStepMs = 60;
 constexpr int kGapColumns = 24;  // dark columns between the end of the text and its next pass
+constexpr int kLitGrey = 100;    // a rendered pixel at least this bright lights its LED
 
 QImage RenderGlyphs(const QString& text)
 {
@@ -16,11 +17,11 @@ QImage RenderGlyphs(const QString& text)
     small.setPixelSize(kBoardRows - 1);
     small.setStyleStrategy(QFont::NoAntialias);
     const int width = QFontMetrics(small).horizontalAdvance(text) + kGapColumns;
-    QImage glyphs(width, kBoardRows, QImage::Format_Mono);
-    glyphs.fill(0);
+    QImage glyphs(width, kBoardRows, QImage::Format_Grayscale8);
+    glyphs.fill(Qt::black);
     QPainter painter(&glyphs);
     painter.setFont(small);
-    painter.setPen(Qt::color1);
+    painter.setPen(Qt::white);
     painter.drawText(QRect(0, 0, width, kBoardRows), Qt::AlignLeft | Qt::AlignVCenter, text);
     return glyphs;
 }
@@ -42,7 +43,7 @@ void LedLine::Step()
 bool LedLine::IsLit(int column, int row) const
 {
     const int source = (column + offset_) % glyphs_.width();
-    return glyphs_.pixelIndex(source, row) != 0;
+    return qGray(glyphs_.pixel(source, row)) > kLitGrey;
 }
 
 void LedLine::paintEvent(QPaintEvent*)

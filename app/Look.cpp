@@ -27,6 +27,9 @@ void ApplyDarkLook(QWidget* window)
     window->setPalette(colours);
     window->setAutoFillBackground(true);
     QFont font = window->font();
+    // Narrow faces first: the labels sit at fixed places sized for a small sans-serif face.
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Helvetica"), font.family()});
     font.setPixelSize(kFontPixels);
     window->setFont(font);
 }

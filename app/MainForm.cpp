@@ -29,6 +29,8 @@
 
 namespace {
 constexpr int kClientWidth = 777;
+// Small enough for the count label's fixed place beside its caption.
+constexpr int kMainFontPixels = 10;
 constexpr int kClientHeight = 540;
 // The window's outer heights of the log toggle count the caption and menu bar; below the menu
 // bar this much less is left for the phrase panel.
@@ -78,7 +80,10 @@ Tmainfrm::Tmainfrm(std::filesystem::path baseDir)
     setWindowTitle(StartCaption());
     setWindowIcon(pictures::ProgramIcon());
     look::ApplyDarkLook(this);
-    look::MakeBold(this);
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPixelSize(kMainFontPixels);
+    setFont(bold);
     clientArea_ = new QWidget(this);
     setCentralWidget(clientArea_);
     MakeDragSurface(clientArea_);
@@ -145,6 +150,13 @@ void Tmainfrm::BuildPhrasePanel(QWidget* client)
     for (LogList* log : {Memo1, Memo2}) {
         log->setContextMenuPolicy(Qt::CustomContextMenu);
     }
+    // The frame's style sheet would give its children the program's default face.
+    for (QWidget* part : RzGroupBox1->findChildren<QWidget*>()) {
+        part->setFont(font());
+    }
+    Label2->adjustSize();
+    Label1->adjustSize();
+    Label4->adjustSize();
 }
 
 void Tmainfrm::BuildMenus()

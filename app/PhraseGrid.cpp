@@ -43,6 +43,7 @@ PhraseGrid::PhraseGrid(PhraseTableModel& model, QWidget* parent)
     setStyleSheet(QStringLiteral(
         "QTableView { background: black; color: lime; gridline-color: #008000; border: 1px solid #008000;"
         " selection-background-color: red; selection-color: black; }"
+        "QTableView::item:selected { background: red; color: black; }"
         "QHeaderView { background: black; }"
         "QHeaderView::section { background: grey; color: black; border: 0px; border-right: 1px solid #008000;"
         " border-bottom: 1px solid #008000; padding-left: 2px; }"));

@@ -63,9 +63,8 @@ QPixmap ShapedPlate(QSize size)
     painter.setPen(QPen(look::kLime, 2));
     painter.setBrush(look::kBlack);
     painter.drawRoundedRect(QRect(QPoint(1, 1), size - QSize(2, 2)), kCornerRadius, kCornerRadius);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(look::kRed);
-    painter.drawEllipse(QPoint(kCornerRadius, size.height() / 2), 5, 5);
+    painter.setPen(QPen(look::kRed, 1));
+    painter.drawLine(kCornerRadius, size.height() - 6, size.width() - kCornerRadius, size.height() - 6);
     return plate;
 }
 

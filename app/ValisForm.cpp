@@ -21,12 +21,13 @@ Tvalisfrm::Tvalisfrm(Tmainfrm& mainfrm, Taddfrm& addfrm) : mainfrm_(mainfrm), ad
     setWindowTitle(QStringLiteral("Данная фраза уже в списке !"));
     pictures::ShapeWindowFromPicture(this, pictures::ShapedPlate(kPlateSize));
     Label1 = new QLabel(QStringLiteral("Данная фраза уже есть в списке ! Заменить её ?"), this);
-    Label1->setGeometry(14, 16, 262, 16);
+    Label1->setGeometry(16, 8, 258, 32);
+    Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignCenter);
     EncartaButton1 = new FlatButton(QStringLiteral("Заменить"), this);
-    EncartaButton1->setGeometry(55, 46, 85, 22);
+    EncartaButton1->setGeometry(55, 48, 85, 22);
     EncartaButton2 = new FlatButton(QStringLiteral("Отмена"), this);
-    EncartaButton2->setGeometry(150, 46, 85, 22);
+    EncartaButton2->setGeometry(150, 48, 85, 22);
     connect(EncartaButton1, &FlatButton::clicked, this, &Tvalisfrm::EncartaButton1Click);
     connect(EncartaButton2, &FlatButton::clicked, this, &Tvalisfrm::EncartaButton2Click);
 }

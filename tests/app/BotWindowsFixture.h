@@ -2,6 +2,8 @@
 
 #include "app/BotWindows.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>

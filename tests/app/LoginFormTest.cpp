@@ -1,0 +1,153 @@
+#include "BotWindowsFixture.h"
+
+#include "app/FlatButton.h"
+#include "app/LoginForm.h"
+#include "app/MainForm.h"
+#include "support/OscarTestServer.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace {
+
+// The client is pointed at a port where nothing listens: a login that starts goes nowhere.
+class ConnectionDialog : public BotWindowsFixture {
+protected:
+    void SetUp() override
+    {
+        BotWindowsFixture::SetUp();
+        Main().N1Click();
+        windows->loginfrm->ServerEdit->setText(QStringLiteral("127.0.0.1:9"));
+    }
+    Tloginfrm& Dialog() { return *windows->loginfrm; }
+    TICQClient& Client() { return Main().Client(); }
+    void Connect() { Click(Dialog().EncartaButton1); }
+};
+
+TEST_F(ConnectionDialog, StartsEmptyWithAMaskedPasswordAndTheClientsServer)
+{
+    const BotWindows fresh(Folder());
+    EXPECT_EQ(fresh.loginfrm->RzEdit1->text(), QString());
+    EXPECT_EQ(fresh.loginfrm->RzEdit2->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(fresh.loginfrm->ServerEdit->text(), QStringLiteral("login.icq.com:5190"));
+    EXPECT_FALSE(fresh.loginfrm->RzCheckBox1->isChecked());
+    EXPECT_TRUE(fresh.loginfrm->RzGroupBox1->isHidden());
+    EXPECT_EQ(fresh.loginfrm->Edit1->text(), QStringLiteral("255.255.255.255"));
+    EXPECT_EQ(fresh.loginfrm->Edit2->text(), QStringLiteral("8080"));
+
+    const BotWindows elsewhere(Folder(), ServerAddress{"10.0.0.1", 5191});
+    EXPECT_EQ(elsewhere.loginfrm->ServerEdit->text(), QStringLiteral("10.0.0.1:5191"));
+    EXPECT_EQ(elsewhere.mainfrm->Client().ICQServer, "10.0.0.1");
+}
+
+TEST_F(ConnectionDialog, ConnectHandsUinPasswordAndServerToTheClientAndStartsTheLogin)
+{
+    EXPECT_FALSE(Main().isEnabled());
+    Dialog().RzEdit1->setText(QStringLiteral(" 123456"));
+    Dialog().RzEdit2->setText(QStringLiteral("пароль"));
+    Connect();
+
+    EXPECT_TRUE(Main().isEnabled());
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(Client().UIN, 123456u);
+    EXPECT_EQ(Client().Password, "\xEF\xE0\xF0\xEE\xEB\xFC");
+    EXPECT_EQ(Client().ICQServer, "127.0.0.1");
+    EXPECT_EQ(Client().ICQPort, 9);
+    EXPECT_EQ(Client().ProxyHost, "") << "no proxy field is touched without the check box";
+    EXPECT_FALSE(Client().ProxyResolve);
+    EXPECT_EQ(Main().UinEditText(), " 123456") << "the caption will show the UIN as typed";
+}
+
+TEST_F(ConnectionDialog, ConnectSignsTheBotOnAndTheCaptionShowsTheUinAsTyped)
+{
+    parrox::test::OscarTestServer server;
+    server.AcceptAccount(4242, "pw");
+    Dialog().ServerEdit->setText(QStringLiteral("127.0.0.1:%1").arg(server.LoginPort()));
+    Dialog().RzEdit1->setText(QStringLiteral("  4242"));
+    Dialog().RzEdit2->setText(QStringLiteral("pw"));
+    Connect();
+
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }));
+    ASSERT_TRUE(parrox::test::WaitUntil([this] {
+        return Main().windowTitle() == QStringLiteral("Parrox by parrox.example   Номер бота #   4242");
+    })) << Main().windowTitle().toStdString();
+    EXPECT_EQ(server.LoginPackets(), 1);
+}
+
+TEST_F(ConnectionDialog, ProxyFieldsKeepTheLow16BitsOfThePort)
+{
+    Dialog().RzCheckBox1->click();
+    EXPECT_TRUE(Dialog().RzGroupBox1->isVisible());
+    Dialog().Edit1->setText(QStringLiteral("10.1.2.3"));
+    Dialog().Edit2->setText(QStringLiteral("70000"));
+    Dialog().RzEdit1->setText(QStringLiteral("1"));
+    Connect();
+
+    EXPECT_TRUE(Client().ProxyResolve);
+    EXPECT_EQ(Client().ProxyHost, "10.1.2.3");
+    EXPECT_EQ(Client().ProxyPort, 4464);
+    EXPECT_EQ(Client().ProxyType, P_NONE);
+}
+
+TEST_F(ConnectionDialog, ProxyCheckBoxLeavesTheDialogAtOneHeightEitherWay)
+{
+    EXPECT_EQ(Dialog().height(), Tloginfrm::kHeight);
+    Dialog().RzCheckBox1->click();
+    EXPECT_EQ(Dialog().height(), Tloginfrm::kHeightAfterProxyClick);
+    EXPECT_TRUE(Dialog().RzGroupBox1->isVisible());
+    Dialog().RzCheckBox1->click();
+    EXPECT_EQ(Dialog().height(), Tloginfrm::kHeightAfterProxyClick);
+    EXPECT_FALSE(Dialog().RzGroupBox1->isVisible());
+}
+
+TEST_F(ConnectionDialog, TextsThatAreNotNumbersStopTheConnectWithAnErrorBox)
+{
+    const struct {
+        const char* name;
+        const char* uin;
+        bool proxy;
+        const char* port;
+        const char* server;
+        const char* message;
+    } cases[] = {
+        {"empty uin", "", false, "8080", "127.0.0.1:9", "'' is not a valid integer value."},
+        {"uin with letters", "12ab", false, "8080", "127.0.0.1:9", "'12ab' is not a valid integer value."},
+        {"bad port", "77", true, "80 80", "127.0.0.1:9", "'80 80' is not a valid integer value."},
+        {"bad server", "77", false, "8080", "host:port", "'host:port' is not a valid server address"},
+    };
+    Client().UIN = 5;
+    Client().Password = "old";
+    for (const auto& bad : cases) {
+        Main().N1Click();
+        Dialog().RzEdit1->setText(QString::fromUtf8(bad.uin));
+        Dialog().RzEdit2->setText(QStringLiteral("new"));
+        Dialog().RzCheckBox1->setChecked(bad.proxy);
+        Dialog().Edit2->setText(QString::fromUtf8(bad.port));
+        Dialog().ServerEdit->setText(QString::fromUtf8(bad.server));
+        Connect();
+
+        EXPECT_TRUE(Main().isEnabled()) << bad.name;
+        EXPECT_FALSE(Dialog().isVisible()) << bad.name;
+        QMessageBox* box = ShownBox();
+        ASSERT_NE(box, nullptr) << bad.name;
+        EXPECT_TRUE(box->text().startsWith(QString::fromUtf8(bad.message))) << bad.name << ": " << box->text().toStdString();
+        box->close();
+        EXPECT_EQ(Client().UIN, 5u) << bad.name;
+        EXPECT_EQ(Client().Password, "old") << bad.name;
+    }
+    EXPECT_TRUE(parrox::test::WaitUntil([] { return ShownBox() == nullptr; }));
+}
+
+TEST_F(ConnectionDialog, CancelGivesTheMainWindowBackAndTouchesNothing)
+{
+    Dialog().RzEdit1->setText(QStringLiteral("99"));
+    Click(Dialog().EncartaButton2);
+    EXPECT_TRUE(Main().isEnabled());
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(Client().UIN, 0u);
+    EXPECT_EQ(Client().ICQServer, "login.icq.com");
+}
+
+}  // namespace

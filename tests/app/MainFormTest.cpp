@@ -1,0 +1,256 @@
+#include "BotWindowsFixture.h"
+
+#include "app/AboutForm.h"
+#include "app/AddForm.h"
+#include "app/ChangeForm.h"
+#include "app/DeleteForm.h"
+#include "app/ExceptionForm.h"
+#include "app/ExitForm.h"
+#include "app/FlatButton.h"
+#include "app/LedLine.h"
+#include "app/LogExport.h"
+#include "app/LogList.h"
+#include "app/LoginForm.h"
+#include "app/MainForm.h"
+#include "app/PhraseGrid.h"
+#include "app/ValisForm.h"
+#include "icq/TextCodec.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+
+namespace {
+
+using MainWindow = BotWindowsFixture;
+
+QStringList Captions(const QList<QAction*>& items)
+{
+    QStringList captions;
+    for (const QAction* item : items) {
+        captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    }
+    return captions;
+}
+
+TEST_F(MainWindow, HasTheCaptionSizeAndPlacesOfItsParts)
+{
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Parrox by parrox.example"));
+    EXPECT_EQ(Main().centralWidget()->size(), QSize(777, 540));
+    EXPECT_EQ(Main().RzGroupBox1->geometry(), QRect(4, 4, 769, 533));
+    EXPECT_EQ(Main().RzGroupBox1->title(), QStringLiteral("Фразы"));
+    EXPECT_EQ(Main().grid->geometry(), QRect(4, 14, 757, 293));
+    EXPECT_EQ(Main().grid->columnWidth(0), 181);
+    EXPECT_EQ(Main().grid->columnWidth(1), 571);
+    EXPECT_EQ(Main().Memo1->geometry(), QRect(6, 340, 569, 183));
+    EXPECT_EQ(Main().Memo2->geometry(), QRect(578, 340, 183, 183));
+    EXPECT_EQ(Main().Label3->pos(), QPoint(134, 309));
+    EXPECT_EQ(Main().Label3->text(), QStringLiteral("0"));
+    EXPECT_TRUE(Main().font().bold());
+    EXPECT_EQ(Main().minimumSize(), Main().maximumSize()) << "a fixed border";
+    const Qt::WindowFlags flags = Main().windowFlags();
+    EXPECT_FALSE(flags & (Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
+}
+
+TEST_F(MainWindow, MenusCarryTheirCaptionsTrailingBlanksIncluded)
+{
+    const QList<QAction*> bar = Main().menuBar()->actions();
+    EXPECT_EQ(Captions(bar), (QStringList{QStringLiteral("Подключение     "), QStringLiteral("Настройки сообщений     "),
+                                          QStringLiteral("Фразы     "), QStringLiteral("Логи      "),
+                                          QStringLiteral("Помощь     "), QStringLiteral("Выход из программы      ")}));
+    const QList<QStringList> submenus = {
+        {QStringLiteral("Настройки подключения")},
+        {QStringLiteral("Настроить")},
+        {QStringLiteral("Добавить фразу"), QStringLiteral("-"), QStringLiteral("Изменить фразу"),
+         QStringLiteral("Удалить текущую")},
+        {QStringLiteral("Просмотр логов"), QStringLiteral("-"), QStringLiteral("Сохранить лог как HTML ...")},
+        {QStringLiteral("Справка"), QStringLiteral("О программе")},
+    };
+    for (int i = 0; i < submenus.size(); ++i) {
+        ASSERT_NE(bar[i]->menu(), nullptr) << i;
+        EXPECT_EQ(Captions(bar[i]->menu()->actions()), submenus[i]) << i;
+    }
+    EXPECT_TRUE(bar[5]->font().bold()) << "the exit item is the default item";
+    EXPECT_EQ(Captions(Main().oxPopupMenu1->actions()),
+              (QStringList{QStringLiteral("Добавить фразу"), QStringLiteral("-"), QStringLiteral("Удалить фразу"),
+                           QStringLiteral("-"), QStringLiteral("Изменить фразу")}));
+    EXPECT_EQ(Captions(Main().oxPopupMenu2->actions()),
+              (QStringList{QStringLiteral("Добавить фразу в список фраз  "), QStringLiteral("-"),
+                           QStringLiteral("Сохранить лог как HTML ...")}));
+    EXPECT_TRUE(Main().oxPopupMenu2->actions()[0]->font().bold());
+}
+
+TEST_F(MainWindow, LogToggleCutsOffTheLogsAndBringsThemBackAt535)
+{
+    ASSERT_TRUE(Main().N7->isChecked());
+    Main().N7->trigger();
+    EXPECT_FALSE(Main().N7->isChecked());
+    EXPECT_EQ(Main().RzGroupBox1->height(), 325);
+    EXPECT_EQ(Main().centralWidget()->height(), 390 - 54);
+
+    Main().N7->trigger();
+    EXPECT_TRUE(Main().N7->isChecked());
+    EXPECT_EQ(Main().RzGroupBox1->height(), 535);
+    EXPECT_EQ(Main().centralWidget()->height(), 540);
+}
+
+TEST_F(MainWindow, DialogsAreBorderlessWithTheirCaptionsAndSizes)
+{
+    const struct {
+        QWidget* dialog;
+        const char* caption;
+        QSize size;
+        bool shaped;
+    } cases[] = {
+        {windows->exitfrm.get(), "!!!!", {290, 85}, true},
+        {windows->valisfrm.get(), "Данная фраза уже в списке !", {290, 85}, true},
+        {windows->deletefrm.get(), "Удалить ?", {290, 85}, true},
+        {windows->changefrm.get(), "Заменить фразу", {580, 85}, true},
+        {windows->exceptionfrm.get(), "Настройки сообщений", {573, 145}, false},
+        {windows->loginfrm.get(), "Настройки подключения", {334, 130 + Tloginfrm::kServerLineHeight}, false},
+        {windows->addfrm.get(), "Добавление фразы", windows->addfrm->size(), false},
+        {windows->aboutfrm.get(), "О программе", windows->aboutfrm->size(), false},
+    };
+    for (const auto& entry : cases) {
+        const QString caption = QString::fromUtf8(entry.caption);
+        EXPECT_EQ(entry.dialog->windowTitle(), caption);
+        EXPECT_TRUE(entry.dialog->windowFlags() & Qt::FramelessWindowHint) << entry.caption;
+        EXPECT_EQ(entry.dialog->size(), entry.size) << entry.caption;
+        EXPECT_FALSE(entry.dialog->isVisible()) << entry.caption;
+        EXPECT_EQ(entry.dialog->mask().isEmpty(), !entry.shaped) << entry.caption;
+        if (entry.shaped) {
+            EXPECT_FALSE(entry.dialog->mask().contains(QPoint(0, 0))) << "white corners are transparent";
+            EXPECT_TRUE(entry.dialog->mask().contains(entry.dialog->rect().center())) << entry.caption;
+        }
+    }
+}
+
+TEST_F(MainWindow, AboutBoxScrollsItsLedLineOnlyWhileShown)
+{
+    Main().N11Click();
+    EXPECT_FALSE(Main().isEnabled());
+    ASSERT_TRUE(windows->aboutfrm->isVisible());
+    EXPECT_TRUE(windows->aboutfrm->RzLEDDisplay1->IsScrolling());
+    const int start = windows->aboutfrm->RzLEDDisplay1->Offset();
+    EXPECT_TRUE(parrox::test::WaitUntil([&] { return windows->aboutfrm->RzLEDDisplay1->Offset() != start; }));
+    EXPECT_EQ(windows->aboutfrm->Label1->text(), QStringLiteral("Beta 1.0"));
+
+    Click(windows->aboutfrm->EncartaButton1);
+    EXPECT_TRUE(Main().isEnabled());
+    EXPECT_FALSE(windows->aboutfrm->isVisible());
+    EXPECT_FALSE(windows->aboutfrm->RzLEDDisplay1->IsScrolling());
+}
+
+TEST_F(MainWindow, FlatButtonTurnsRedUnderThePointer)
+{
+    Main().N12Click();
+    FlatButton* ok = windows->exitfrm->EncartaButton1;
+    EXPECT_FALSE(ok->IsHot());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), ok->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(ok, &enter);
+    EXPECT_TRUE(ok->IsHot());
+    EXPECT_EQ(ok->grab().toImage().pixelColor(ok->width() / 2, 0), QColor(Qt::red));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(ok, &leave);
+    EXPECT_FALSE(ok->IsHot());
+}
+
+TEST_F(MainWindow, ReplySettingsHoldTheStartTextsAndGiveTheMainWindowBack)
+{
+    EXPECT_EQ(Main().DefaultReply(), Utf8ToAnsi("Я умный , но не настолько :)"));
+    EXPECT_EQ(Main().Greeting(),
+              Utf8ToAnsi("Спасибо что меня добавили в контакт лист ! Думаю Вам будет приятно со мной общаться !"));
+    Main().N23Click();
+    EXPECT_FALSE(Main().isEnabled());
+    windows->exceptionfrm->RzEdit1->setText(QStringLiteral("Не понял"));
+    EXPECT_EQ(Main().DefaultReply(), Utf8ToAnsi("Не понял")) << "read live, before OK";
+    Click(windows->exceptionfrm->EncartaButton1);
+    EXPECT_TRUE(Main().isEnabled());
+    EXPECT_FALSE(windows->exceptionfrm->isVisible());
+}
+
+TEST_F(MainWindow, ConfirmedExitSavesThePhraseBaseAndEndsTheProcess)
+{
+    AddThroughDialog(QStringLiteral("привет"), QStringLiteral("здравствуй"));
+    Main().N12Click();
+    EXPECT_FALSE(Main().isEnabled());
+    EXPECT_EQ(windows->exitfrm->Label1->text(), QStringLiteral("Вы действительно хотите выйти из программы ?"));
+
+    Click(windows->exitfrm->EncartaButton1);
+    EXPECT_EQ(processEnds, 1);
+    EXPECT_EQ(ReadFile("cnt.bt"), "2");
+    EXPECT_EQ(ReadFile("f1.bt"), Utf8ToAnsi("Фраза:\r\nпривет\r\n"));
+    EXPECT_EQ(ReadFile("f2.bt"), Utf8ToAnsi("        Ответ бота :\r\nздравствуй\r\n"));
+}
+
+TEST_F(MainWindow, CancelledExitGivesTheMainWindowBackAndSavesNothing)
+{
+    Main().N12Click();
+    Click(windows->exitfrm->EncartaButton2);
+    EXPECT_TRUE(Main().isEnabled());
+    EXPECT_FALSE(windows->exitfrm->isVisible());
+    EXPECT_EQ(processEnds, 0);
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "cnt.bt"));
+}
+
+TEST_F(MainWindow, ClosingTheMainWindowSavesThePhraseBase)
+{
+    bool closed = false;
+    QObject::connect(&Main(), &Tmainfrm::closed, [&closed] { closed = true; });
+    Main().close();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(ReadFile("cnt.bt"), "2");
+    EXPECT_EQ(ReadFile("f1.bt"), Utf8ToAnsi("Фраза:\r\n\r\n"));
+    EXPECT_EQ(ReadFile("f2.bt"), Utf8ToAnsi("        Ответ бота :\r\n\r\n"));
+}
+
+TEST_F(MainWindow, LogExportWritesThePageAndAsksBeforeOpeningIt)
+{
+    const std::vector<std::string> lines = {Utf8ToAnsi("UIN: 42:"), Utf8ToAnsi("MSG: <b>жирно</b> & \"кавычки\"")};
+    for (const std::string& line : lines) {
+        Main().Memo1->AppendLine(line);
+    }
+    Main().Memo2->AppendLine("UIN# 7");
+    Main().N21Click();
+
+    EXPECT_EQ(ReadFile("temp_log.html"), BuildLogPage(lines)) << "the main log only, its bytes as they came";
+    QMessageBox* question = ShownBox();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QStringLiteral("Просмотреть лог в обозревателе ?"));
+    EXPECT_NE(question->button(QMessageBox::Yes), nullptr);
+    Click(question->button(QMessageBox::No));
+    EXPECT_TRUE(parrox::test::WaitUntil([] { return ShownBox() == nullptr; }));
+}
+
+TEST_F(MainWindow, LogExportThatCannotWriteShowsAnErrorAndNoQuestion)
+{
+    const std::filesystem::path gone = Folder() / "gone";
+    std::filesystem::create_directory(gone);
+    windows.reset();
+    windows = std::make_unique<BotWindows>(gone);
+    std::filesystem::remove(gone);
+
+    Main().N21Click();
+    QMessageBox* box = ShownBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("temp_log.html")));
+    EXPECT_EQ(box->button(QMessageBox::Yes), nullptr);
+}
+
+TEST_F(MainWindow, HelpShowsAShortTextInTheProgramsLook)
+{
+    Main().N10Click();
+    QMessageBox* help = ShownBox();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("Справка"));
+    EXPECT_TRUE(help->text().contains(QStringLiteral("Подключиться")));
+    EXPECT_EQ(help->palette().color(QPalette::Window), QColor(Qt::black));
+}
+
+}  // namespace

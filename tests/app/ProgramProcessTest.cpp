@@ -1,0 +1,149 @@
+#include "icq/TextCodec.h"
+#include "support/OscarTestServer.h"
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <fstream>
+
+namespace {
+
+// The program under test is built beside the test programs' folder.
+QString ProgramPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../parrox"));
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether the process has its own handler for SIGTERM yet (Linux shows caught signals in /proc).
+bool CatchesTerm(qint64 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught >> (SIGTERM - 1)) & 1u;
+        }
+    }
+    return false;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::exists(ProgramPath()));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder.path());
+    }
+    void TearDown() override
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    QString InFolder(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir folder;
+    QProcess process;
+};
+
+TEST_F(Program, BadCommandLineSaysWhatIsWrongAndEndsWithStatus2BeforeWritingFiles)
+{
+    QFile password(InFolder("password"));
+    ASSERT_TRUE(password.open(QIODevice::WriteOnly));
+    password.write("secret\n");
+    password.close();
+    const QStringList folderOption = {QStringLiteral("--data-dir"), folder.path()};
+    const QList<QStringList> cases = {
+        folderOption + QStringList{QStringLiteral("--bogus")},
+        folderOption + QStringList{QStringLiteral("--uin"), QStringLiteral("12x"), QStringLiteral("--password-file"),
+                                   InFolder("password")},
+        folderOption + QStringList{QStringLiteral("--uin"), QStringLiteral("12"), QStringLiteral("--password-file"),
+                                   InFolder("missing")},
+    };
+    for (const QStringList& arguments : cases) {
+        process.start(ProgramPath(), arguments);
+        ASSERT_TRUE(process.waitForFinished(30000)) << arguments.join(' ').toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 2) << arguments.join(' ').toStdString();
+        const QByteArray error = process.readAllStandardError();
+        EXPECT_TRUE(error.startsWith("parrox: ")) << error.toStdString();
+        EXPECT_EQ(error.count('\n'), 1) << error.toStdString();
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("password")});
+    }
+}
+
+TEST_F(Program, HelpAndVersionPrintAndEndWithStatus0)
+{
+    process.start(ProgramPath(), {QStringLiteral("--version")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith("parrox "));
+    process.start(ProgramPath(), {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith("Usage: parrox"));
+}
+
+TEST_F(Program, TermSignalSavesThePhraseBaseAndEndsNormally)
+{
+    process.start(ProgramPath(), {QStringLiteral("--data-dir"), folder.path()});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    ASSERT_TRUE(parrox::test::WaitUntil([this] { return CatchesTerm(process.processId()); }, std::chrono::seconds(30)));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
+    EXPECT_EQ(ReadFile(InFolder("f1.bt")), QByteArray::fromStdString(Utf8ToAnsi("Фраза:\r\n\r\n")));
+    EXPECT_EQ(ReadFile(InFolder("f2.bt")), QByteArray::fromStdString(Utf8ToAnsi("        Ответ бота :\r\n\r\n")));
+}
+
+TEST_F(Program, SignsOnFromTheCommandLineAnswersAndSavesOnTermSignal)
+{
+    parrox::test::OscarTestServer server;
+    server.AcceptAccount(123456, "secret word");
+    QFile password(InFolder("password"));
+    ASSERT_TRUE(password.open(QIODevice::WriteOnly));
+    password.write("secret word\nnot this line\n");
+    password.close();
+
+    process.start(ProgramPath(), {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(server.LoginPort()),
+                                  QStringLiteral("--uin"), QStringLiteral("123456"),
+                                  QStringLiteral("--password-file"), InFolder("password"),
+                                  QStringLiteral("--data-dir"), folder.path()});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    server.SendChannel1Message(777, "hello?");
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return !server.TextMessages().empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(server.TextMessages()[0].UIN, 777u);
+    EXPECT_EQ(server.TextMessages()[0].Text, Utf8ToAnsi("Я умный , но не настолько :)"));
+
+    ASSERT_TRUE(CatchesTerm(process.processId()));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
+    EXPECT_EQ(ReadFile(InFolder("f1.bt")), QByteArray::fromStdString(Utf8ToAnsi("Фраза:\r\n\r\n")));
+    EXPECT_EQ(ReadFile(InFolder("f2.bt")), QByteArray::fromStdString(Utf8ToAnsi("        Ответ бота :\r\n\r\n")));
+}
+
+}  // namespace
