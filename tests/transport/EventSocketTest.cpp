@@ -229,6 +229,17 @@ TEST_F(EventSocketTest, SecondConnectWhileActiveDoesNothing)
     EXPECT_EQ(recorder.Count("connect"), 1);
 }
 
+TEST_F(EventSocketTest, ConnectAfterDisconnectDoesNothing)
+{
+    auto socket = Connected();
+    socket->Disconnect();
+    socket->Connect();
+    EXPECT_FALSE(socket->Active);
+    EXPECT_EQ(socket->Socket, -1);
+    ASSERT_TRUE(WaitUntil([&] { return peer.PeerClosed(); }));
+    EXPECT_EQ(peer.Accepted(), 1u);
+}
+
 TEST_F(EventSocketTest, DisconnectDeliversNothingMore)
 {
     auto socket = Connected();
