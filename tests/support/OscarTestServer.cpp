@@ -370,6 +370,12 @@ std::vector<ReceivedText> OscarTestServer::TextMessages() const
     return texts;
 }
 
+int OscarTestServer::TextMessageCount() const
+{
+    std::lock_guard guard(Lock);
+    return TextMessageTotal;
+}
+
 int OscarTestServer::LoginPackets() const
 {
     std::lock_guard guard(Lock);
@@ -401,6 +407,7 @@ void OscarTestServer::ClearRecord()
 {
     std::lock_guard guard(Lock);
     Record.clear();
+    TextMessageTotal = 0;
 }
 
 void OscarTestServer::Wake()
@@ -595,6 +602,8 @@ void OscarTestServer::HandleServiceSnac(Connection& connection, const RecordedFr
         QueueSnac(connection, 9, 3, 0, Bytes().Tlv(0x0001, Bytes().U16(200).Text).Text);
     } else if (frame.IsSnac(1, 2)) {
         ++ClientReadyTotal;
+    } else if (frame.IsSnac(4, 6)) {
+        ++TextMessageTotal;
     }
 }
 

@@ -90,6 +90,7 @@ public:
     std::vector<RecordedFrame> Frames() const;
     std::vector<RecordedFrame> ServiceSnacs() const;
     std::vector<ReceivedText> TextMessages() const;
+    int TextMessageCount() const;  // cheap, for polling loops
     int LoginPackets() const;   // login packets received (right or wrong)
     int ClientReadyCount() const;  // client-ready SNACs (1,2) received
     int ConnectionCount() const;
@@ -125,6 +126,7 @@ private:
     bool FinishSetup = true;
     int LoginPacketCount = 0;
     int ClientReadyTotal = 0;
+    int TextMessageTotal = 0;
     int ConnectionTotal = 0;
     bool DropRequested = false;
     bool StopRequested = false;
