@@ -145,6 +145,23 @@ TEST_F(EventSocketTest, PeerClosingOrResettingRaisesDisconnectOnly)
     }
 }
 
+TEST_F(EventSocketTest, PeerResetDuringALargeSendRaisesDisconnectOnly)
+{
+    peer.SetPaused(true);
+    auto socket = MakeSocket(peer.Port());
+    socket->Connect();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count("data sent") == 1; }));
+    peer.SetPaused(false);
+    ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() == 1; }));
+    peer.SetPaused(true);
+    const std::string bytes = Pattern(32 * 1024 * 1024);
+    socket->Send(bytes.data(), bytes.size());
+    LetThreadsRun();
+    peer.Reset();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count("disconnect") == 1; }));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"connect", "data sent", "disconnect"}));
+}
+
 TEST_F(EventSocketTest, RefusedConnectRaisesConnectErrorAndKeepsItsText)
 {
     auto socket = MakeSocket(RefusingPort());
