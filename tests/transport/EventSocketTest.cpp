@@ -343,6 +343,24 @@ TEST_F(EventSocketTest, HandlerMayDestroyItsOwnSocket)
     }
 }
 
+// A modal dialog in a handler runs a nested main loop; other sockets' events must go on meanwhile.
+TEST_F(EventSocketTest, HandlerMayRunANestedLoopWhileOtherSocketsDeliver)
+{
+    auto first = Connected();
+    Recorder other;
+    auto second = MakeSocket(peer.Port());
+    other.Listen(*second);
+    second->Connect();
+    ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() == 2 && other.Count("data sent") == 1; }));
+    bool nestedSawSecond = false;
+    first->OnReceive = [&](TEventSocket*, const uint8_t*, uint32_t) {
+        peer.Send("to second", 1);
+        nestedSawSecond = WaitUntil([&] { return other.received == "to second"; });
+    };
+    peer.Send("to first", 0);
+    ASSERT_TRUE(WaitUntil([&] { return nestedSawSecond; }));
+}
+
 TEST_F(EventSocketTest, HandlerMayDestroyItsSocketOnConnectError)
 {
     std::unique_ptr<TEventSocket> socket = MakeSocket(RefusingPort());
