@@ -162,6 +162,21 @@ TEST_F(EventSocketTest, PeerResetDuringALargeSendRaisesDisconnectOnly)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"connect", "data sent", "disconnect"}));
 }
 
+TEST_F(EventSocketTest, DestinationIsLookedUpBeforeConnectingUnlessTheProxyResolvesIt)
+{
+    for (const bool proxyResolves : {false, true}) {
+        SCOPED_TRACE(proxyResolves ? "proxy resolves" : "looked up here");
+        recorder = Recorder{};
+        auto socket = MakeSocket(peer.Port());
+        socket->DestHost = "localhost";
+        socket->ProxyResolve = proxyResolves;
+        socket->Connect();
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Count("connect") == 1; }));
+        EXPECT_EQ(socket->DestAddress, proxyResolves ? 0u : ResolveHost("127.0.0.1"));
+        EXPECT_EQ(socket->Address, ResolveHost("127.0.0.1"));
+    }
+}
+
 TEST_F(EventSocketTest, RefusedConnectRaisesConnectErrorAndKeepsItsText)
 {
     auto socket = MakeSocket(RefusingPort());
