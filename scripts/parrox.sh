@@ -34,12 +34,12 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# build DIR [cmake options...]
+# build DIR TARGET [cmake options...]   (TARGET "all" builds everything)
 build() {
-    local dir=$1
-    shift
+    local dir=$1 target=$2
+    shift 2
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir"
+    cmake --build "$dir" --target "$target"
 }
 
 run_tests() {
@@ -53,27 +53,27 @@ mode=${1:-}
 case "$mode" in
     run)
         ensure_packages
-        build build -DPARROX_BENCH=ON
+        build build parrox
         exec build/parrox "$@"
         ;;
     test)
         ensure_packages
-        build build -DPARROX_BENCH=ON
+        build build all -DPARROX_BENCH=ON
         run_tests build
         ;;
     test-asan)
         ensure_packages
-        build build-asan -DPARROX_SANITIZE=address,undefined
+        build build-asan all -DPARROX_SANITIZE=address,undefined
         ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
         ;;
     test-tsan)
         ensure_packages
-        build build-tsan -DPARROX_SANITIZE=thread
+        build build-tsan test_transport -DPARROX_SANITIZE=thread
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests build-tsan -R '^transport$'
         ;;
     bench)
         ensure_packages
-        build build-bench -DPARROX_TESTS=OFF -DPARROX_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+        build build-bench all -DPARROX_TESTS=OFF -DPARROX_BENCH=ON -DCMAKE_BUILD_TYPE=Release
         for b in build-bench/bench/bench_*; do
             "$b" ${1:+--benchmark_filter="$1"}
         done

@@ -19,6 +19,13 @@ bool Transient(int error)
     return error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
 }
 
+// A connection the peer reset or aborted ends like an orderly close, whether a receive or a send
+// finds out first.
+bool PeerGone(int error)
+{
+    return error == ECONNRESET || error == ECONNABORTED || error == EPIPE;
+}
+
 }  // namespace
 
 SocketWorker::SocketWorker(Reaction React) : react(std::move(React)) {}
@@ -191,7 +198,8 @@ SocketWorker::FlushResult SocketWorker::Flush()
                 continue;
             if (Transient(errno))
                 return FlushResult::Blocked;
-            Deliver(SocketEvent{SocketEvent::Kind::SendFailed, errno});
+            const auto failure = PeerGone(errno) ? SocketEvent::Kind::Closed : SocketEvent::Kind::SendFailed;
+            Deliver(SocketEvent{failure, errno});
             return FlushResult::Ended;
         }
         TNetBuffer::Guard guard(queue);
@@ -212,7 +220,7 @@ bool SocketWorker::Receive()
     }
     if (count < 0 && Transient(errno))
         return true;
-    if (count == 0 || errno == ECONNRESET || errno == ECONNABORTED)
+    if (count == 0 || PeerGone(errno))
         Deliver(SocketEvent{SocketEvent::Kind::Closed});
     else
         Deliver(SocketEvent{SocketEvent::Kind::ReceiveFailed, errno});
