@@ -7,6 +7,7 @@
 #include "app/ExceptionForm.h"
 #include "app/ExitForm.h"
 #include "app/LoginForm.h"
+#include "app/Look.h"
 #include "app/MainForm.h"
 #include "app/ValisForm.h"
 #include "icq/TextCodec.h"
@@ -29,6 +30,11 @@ BotWindows::BotWindows(const std::filesystem::path& baseDir, const std::optional
     deletefrm = std::make_unique<Tdeletefrm>(*mainfrm);
     exceptionfrm = std::make_unique<Texceptionfrm>(*mainfrm);
     addfrm->SetValueExistsDialog(valisfrm.get());
+    for (QWidget* dialog : std::initializer_list<QWidget*>{exitfrm.get(), aboutfrm.get(), loginfrm.get(), addfrm.get(),
+                                                           valisfrm.get(), changefrm.get(), deletefrm.get(),
+                                                           exceptionfrm.get()}) {
+        look::KeepAboveOwner(dialog, mainfrm.get());
+    }
     mainfrm->SetDialogs({exitfrm.get(), aboutfrm.get(), loginfrm.get(), addfrm.get(), changefrm.get(),
                          deletefrm.get(), exceptionfrm.get()});
 }

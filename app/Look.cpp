@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace look {
 
@@ -65,6 +66,13 @@ void MakeBold(QWidget* widget)
     QFont font = widget->font();
     font.setBold(true);
     widget->setFont(font);
+}
+
+void KeepAboveOwner(QWidget* dialog, QWidget* owner)
+{
+    dialog->winId();
+    owner->winId();
+    dialog->windowHandle()->setTransientParent(owner->windowHandle());
 }
 
 void CentreOn(QWidget* window, const QWidget* anchor)

@@ -27,6 +27,10 @@ void MakeBorderless(QWidget* dialog);
 void MakeRed(QLabel* label, bool bold = false);
 void MakeBold(QWidget* widget);
 
+// Keeps `dialog` above `owner` in the window system's stacking, so a click on the disabled owner
+// cannot bury the dialog that holds the way back.
+void KeepAboveOwner(QWidget* dialog, QWidget* owner);
+
 // Centres `window` on `anchor` (or on the screen when `anchor` is null).
 void CentreOn(QWidget* window, const QWidget* anchor);
 

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -122,6 +123,8 @@ TEST_F(MainWindow, DialogsAreBorderlessWithTheirCaptionsAndSizes)
         EXPECT_TRUE(entry.dialog->windowFlags() & Qt::FramelessWindowHint) << entry.caption;
         EXPECT_EQ(entry.dialog->size(), entry.size) << entry.caption;
         EXPECT_FALSE(entry.dialog->isVisible()) << entry.caption;
+        ASSERT_NE(entry.dialog->windowHandle(), nullptr) << entry.caption;
+        EXPECT_EQ(entry.dialog->windowHandle()->transientParent(), Main().windowHandle()) << entry.caption;
         EXPECT_EQ(entry.dialog->mask().isEmpty(), !entry.shaped) << entry.caption;
         if (entry.shaped) {
             EXPECT_FALSE(entry.dialog->mask().contains(QPoint(0, 0))) << "white corners are transparent";
