@@ -32,7 +32,8 @@ public:
     void Connect();
     // Serves an already accepted connection; reports the connect reaction at once.
     void Attach(int Handle);
-    // Stops the worker and closes the connection; nothing further is delivered.
+    // Stops the worker and closes the connection; nothing further is delivered. Bytes already
+    // queued still go out first, as far as the connection takes them without waiting.
     void Disconnect();
     // Queues bytes for the worker to send; a length of 0 does nothing.
     void Send(const void* Buffer, std::size_t Length);

@@ -55,6 +55,11 @@ void SocketWorker::Run(const SocketPlan& Plan)
     const bool reached = Plan.Outgoing ? ConnectOut(Plan, connected) : true;
     if (reached && Deliver(connected))
         Serve();
+    // What the owner queued before asking to stop still leaves, as far as the socket takes it
+    // without waiting (no events any more): a sign-off sent just before leaving must arrive.
+    if (reached && stop)
+        Flush();
+    ::shutdown(handle, SHUT_RDWR);
     finished = true;
 }
 
@@ -73,10 +78,9 @@ void SocketWorker::Stop()
     if (stop.exchange(true))
         return;
     events.Cancel();
-    // The handle itself stays open until this object goes, so its number cannot be reused
-    // while the worker may still poll it; shutdown tells the peer at once.
-    if (handle >= 0)
-        ::shutdown(handle, SHUT_RDWR);
+    // The worker wakes at once, sends what is left and shuts the connection down. The handle
+    // itself stays open until this object goes, so its number cannot be reused while the worker
+    // may still poll it.
     Ring();
 }
 

@@ -53,7 +53,8 @@ public:
     // Main thread: queues bytes for sending and wakes the worker.
     void Queue(const void* Bytes, std::size_t Count);
     // Any thread: no event is delivered any more and the worker ends at once (a host lookup in
-    // progress is the one thing it cannot interrupt).
+    // progress is the one thing it cannot interrupt), after sending what is already queued as far
+    // as the connection takes it without waiting.
     void Stop();
 
     // Main thread: an event of this worker is being handled right now.

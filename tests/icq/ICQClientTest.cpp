@@ -45,12 +45,12 @@ TEST_F(ClientSession, SignsOnWithProtectedPasswordAndPresentsTheCookie)
                         "2E 32 30 30 31 62 2E 35 2E 31 35 2E 31 2E 33 36 33 34 2E 38 35 | 00 16 00 02 01 0A | "
                         "00 17 00 02 00 05 | 00 18 00 02 00 0F | 00 19 00 02 00 01 | 00 1A 00 02 0E 32 | "
                         "00 14 00 04 00 00 00 55 | 00 0F 00 02 65 6E | 00 0E 00 02 75 73"));
-    // The sign-off to the login server takes the next sequence number; the login connection is
-    // dropped right after it, so whether it reaches the server is not certain.
+    // The login server hears the sign-off, with the next sequence number, before the client leaves.
     const uint16_t signOff = static_cast<uint16_t>(login[0].Sequence + 1);
-    ASSERT_GE(Dumped.size(), 3u);
-    EXPECT_EQ(HexOf(Dumped[1]), GoldenHex("2A 04") + " " + HexOf(std::string{char(signOff >> 8), char(signOff)}) +
-                                    " " + GoldenHex("00 00"));
+    ASSERT_TRUE(WaitFor([&] { return LoginLinkFrames(Server).size() == 2; }));
+    EXPECT_EQ(HexOf(LoginLinkFrames(Server)[1].Bytes),
+              GoldenHex("2A 04") + " " + HexOf(std::string{char(signOff >> 8), char(signOff)}) + " " +
+                  GoldenHex("00 00"));
 
     const auto frames = Server.Frames();
     const auto cookie = std::find_if(frames.begin(), frames.end(),

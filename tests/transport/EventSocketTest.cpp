@@ -358,6 +358,29 @@ TEST_F(EventSocketTest, HandlerMayDestroyItsOwnSocket)
     }
 }
 
+// A last word queued just before leaving (a sign-off) must still reach the peer, whether the owner
+// disconnects or destroys the socket, even from inside an event while the worker waits.
+TEST_F(EventSocketTest, BytesQueuedBeforeLeavingStillReachThePeer)
+{
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "disconnected");
+        const std::size_t index = peer.Accepted();
+        std::unique_ptr<TEventSocket> socket = MakeSocket(peer.Port());
+        socket->OnReceive = [&](TEventSocket*, const uint8_t*, uint32_t) {
+            socket->SendString("bye");
+            if (destroy)
+                socket.reset();
+            else
+                socket->Disconnect();
+        };
+        socket->Connect();
+        ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() == index + 1; }));
+        peer.Send("go", index);
+        ASSERT_TRUE(WaitUntil([&] { return peer.PeerClosed(index); }));
+        EXPECT_EQ(peer.Received(index), "bye");
+    }
+}
+
 // A modal dialog in a handler runs a nested main loop; other sockets' events must go on meanwhile.
 TEST_F(EventSocketTest, HandlerMayRunANestedLoopWhileOtherSocketsDeliver)
 {
