@@ -118,6 +118,23 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{0x0005, false, "9/07", "02 38 38 | 02 39 39", "00 00 00 3C", "00 06 00 04 00 00 00 05"},
                       StatusCase{0x0000, true, "9/07", "02 38 38 | 02 39 39", "00 00 00 00", "00 06 00 04 00 08 00 00"}));
 
+TEST_F(ClientSession, RedirectPortIsTakenModulo65536)
+{
+    Server.SetServiceAddress("127.0.0.1:" + std::to_string(Server.ServicePort() + 65536));
+    SignOnAndWait();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"login"}));
+}
+
+TEST_F(ClientSession, RepeatedPrivacyRightsRepeatTheFinishingSequence)
+{
+    SignOnAndWait();
+    Server.ClearRecord();
+    Server.SendSnac(9, 3, 0, "");
+    ASSERT_TRUE(WaitFor([&] { return Server.ClientReadyCount() == 2; }));
+    EXPECT_EQ(ServiceCommands(), (std::vector<std::string>{"2/04", "9/07", "1/11", "1/1E", "1/02"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"login", "login"}));
+}
+
 TEST_F(ClientSession, SendTextBuildsAChannelOneMessage)
 {
     SignOnAndWait();

@@ -146,6 +146,35 @@ TEST_F(IncomingMessages, ContactNoticesRaiseTheirEvents)
                                                  "added 3003", "icbm 4"}));
 }
 
+TEST_F(IncomingMessages, AcknowledgementsRaiseTheirEvents)
+{
+    std::vector<std::string> acks;
+    Client.OnMsgAck = [&](TICQClient*, std::string uin, uint16_t id) {
+        acks.push_back("server " + uin + " " + std::to_string(id));
+    };
+    Client.OnAdvancedMsgAck = [&](TICQClient*, std::string uin, uint16_t id, uint8_t accept, std::string msg) {
+        acks.push_back("peer " + uin + " " + std::to_string(id) + " " + std::to_string(accept) + " [" + msg + "]");
+    };
+    Client.OnAutoMsgResponse = [&](TICQClient*, std::string uin, uint16_t id, uint8_t type, std::string msg) {
+        acks.push_back("auto " + uin + " " + std::to_string(id) + " " + std::to_string(type) + " [" + msg + "]");
+    };
+    std::string zeros;
+    for (int i = 0; i < 47; ++i)
+        zeros += "00 ";
+    const auto peerAck = [&](const char* typeFlagsAccept) {
+        return BytesOf("11 11 11 11 | 00 07 | 22 22 00 02 | 04 31 30 30 31 | " + zeros + typeFlagsAccept +
+                       " 00 00 00 | 03 00 61 62 00");
+    };
+    Server.SendSnac(4, 0x0C, 0, BytesOf("00 00 00 00 | 00 12 34 56 | 00 01 | 04 31 30 30 31"));
+    Server.SendSnac(4, 0x0B, 0, peerAck("01 00 04"));
+    Server.SendSnac(4, 0x0B, 0, peerAck("01 00 00"));  // plainly accepted: no text read
+    Server.SendSnac(4, 0x0B, 0, peerAck("E8 03 00"));
+    Server.SendSnac(4, 0x0B, 0, peerAck("01 00 05"));  // not an accepting status: nothing
+    Settle();
+    EXPECT_EQ(acks, (std::vector<std::string>{"server 1001 13398", "peer 1001 7 4 [ab]", "peer 1001 7 0 []",
+                                              "auto 1001 7 232 [ab]"}));
+}
+
 // ---- Malformed frames from the server ----
 
 TEST_F(IncomingMessages, BadStartByteDropsTheConnectionWithoutFailure)
