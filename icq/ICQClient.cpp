@@ -87,6 +87,8 @@ void TICQClient::SignOn(uint32_t NewStatus, bool Birthday)
     LoggedIn = false;
     Registering = false;
     CopySettings();
+    // A new login gets its whole allowance, even while the previous login's time-out still runs.
+    Timer->SetEnabled(false);
     Timer->SetInterval(uint32_t{ConnectionTimeout} * 1000);
     Timer->SetEnabled(ConnectionTimeout != 0);
     Net->OpenConnection();

@@ -246,6 +246,21 @@ TEST_F(ClientSession, SilentLoginServerTimesOut)
     EXPECT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
 }
 
+// The first login's time-out would fall between the two waits; the second login gets its whole allowance.
+TEST_F(ClientSession, SignOnDuringALoginRestartsTheTimeOut)
+{
+    Server.SetLoginHello(false);
+    Client.ConnectionTimeout = 3;
+    Client.SignOn(0, false);
+    Idle(std::chrono::milliseconds(2000));
+    Client.SignOn(0, false);
+    Idle(std::chrono::milliseconds(2000));
+    EXPECT_TRUE(Events().empty());
+    ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
+    EXPECT_EQ(Events(), (std::vector<std::string>{
+                            "error " + std::to_string(ERR_CONNTIMEOUT) + " " + ErrorText(LANG_EN, 9), "failed"}));
+}
+
 TEST_F(ClientSession, RedirectStopsTheTimeOut)
 {
     Server.SetFinishSetup(false);
