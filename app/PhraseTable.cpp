@@ -165,7 +165,7 @@ void PhraseTable::UnindexRow(int row)
         return;
     }
     for (int next = row + 1; next < RowCount(); ++next) {
-        if (AnsiLowerCase(rows_[next].phrase) == entry->first) {
+        if (AnsiSameText(rows_[next].phrase, entry->first)) {
             entry->second.firstRow = next;
             return;
         }

@@ -103,7 +103,6 @@ public:
     // ---- Read-only state ----
     bool IsLoggedIn() const { return LoggedIn; }
     const std::string& GetLastError() const { return LastError; }
-    TICQNet& GetNet() { return *Net; }
 
     // ---- Events: the first parameter is the sending client; an empty handler is skipped ----
     std::function<void(TICQClient*)> OnLogin;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,8 +31,9 @@ TCustomSocket::~TCustomSocket()
 
 void TCustomSocket::Connect()
 {
-    if (Active)
+    if (Active || started)
         return;
+    started = true;
     Active = true;
     Outgoing = true;
     Connected = false;
@@ -49,6 +51,11 @@ void TCustomSocket::Attach(int Handle)
 {
     if (Active)
         return;
+    if (started) {
+        ::close(Handle);
+        return;
+    }
+    started = true;
     Active = true;
     Outgoing = false;
     Connected = false;

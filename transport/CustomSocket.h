@@ -26,7 +26,9 @@ public:
     TCustomSocket(const TCustomSocket&) = delete;
     TCustomSocket& operator=(const TCustomSocket&) = delete;
 
-    // Resolves Host and connects to Port on the worker thread. Does nothing while Active.
+    // An object carries one connection: once Connect or Attach has run, later calls do nothing
+    // (Attach then closes the handle it was given, which it owns).
+    // Resolves Host and connects to Port on the worker thread.
     void Connect();
     // Serves an already accepted connection; reports the connect reaction at once.
     void Attach(int Handle);
@@ -74,4 +76,5 @@ private:
 
     std::shared_ptr<SocketWorker> worker;
     std::thread thread;
+    bool started = false;
 };

@@ -162,6 +162,21 @@ TEST_F(EventSocketTest, PeerResetDuringALargeSendRaisesDisconnectOnly)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"connect", "data sent", "disconnect"}));
 }
 
+TEST_F(EventSocketTest, DestinationIsLookedUpBeforeConnectingUnlessTheProxyResolvesIt)
+{
+    for (const bool proxyResolves : {false, true}) {
+        SCOPED_TRACE(proxyResolves ? "proxy resolves" : "looked up here");
+        recorder = Recorder{};
+        auto socket = MakeSocket(peer.Port());
+        socket->DestHost = "localhost";
+        socket->ProxyResolve = proxyResolves;
+        socket->Connect();
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Count("connect") == 1; }));
+        EXPECT_EQ(socket->DestAddress, proxyResolves ? 0u : ResolveHost("127.0.0.1"));
+        EXPECT_EQ(socket->Address, ResolveHost("127.0.0.1"));
+    }
+}
+
 TEST_F(EventSocketTest, RefusedConnectRaisesConnectErrorAndKeepsItsText)
 {
     auto socket = MakeSocket(RefusingPort());
@@ -227,6 +242,17 @@ TEST_F(EventSocketTest, SecondConnectWhileActiveDoesNothing)
     ASSERT_TRUE(WaitUntil([&] { return peer.Received() == "once"; }));
     EXPECT_EQ(peer.Accepted(), 1u);
     EXPECT_EQ(recorder.Count("connect"), 1);
+}
+
+TEST_F(EventSocketTest, ConnectAfterDisconnectDoesNothing)
+{
+    auto socket = Connected();
+    socket->Disconnect();
+    socket->Connect();
+    EXPECT_FALSE(socket->Active);
+    EXPECT_EQ(socket->Socket, -1);
+    ASSERT_TRUE(WaitUntil([&] { return peer.PeerClosed(); }));
+    EXPECT_EQ(peer.Accepted(), 1u);
 }
 
 TEST_F(EventSocketTest, DisconnectDeliversNothingMore)
@@ -330,6 +356,24 @@ TEST_F(EventSocketTest, HandlerMayDestroyItsOwnSocket)
         ASSERT_TRUE(WaitUntil([&] { return socket == nullptr; }));
         EXPECT_TRUE(WaitUntil([&] { return peer.PeerClosed(index); }));
     }
+}
+
+// A modal dialog in a handler runs a nested main loop; other sockets' events must go on meanwhile.
+TEST_F(EventSocketTest, HandlerMayRunANestedLoopWhileOtherSocketsDeliver)
+{
+    auto first = Connected();
+    Recorder other;
+    auto second = MakeSocket(peer.Port());
+    other.Listen(*second);
+    second->Connect();
+    ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() == 2 && other.Count("data sent") == 1; }));
+    bool nestedSawSecond = false;
+    first->OnReceive = [&](TEventSocket*, const uint8_t*, uint32_t) {
+        peer.Send("to second", 1);
+        nestedSawSecond = WaitUntil([&] { return other.received == "to second"; });
+    };
+    peer.Send("to first", 0);
+    ASSERT_TRUE(WaitUntil([&] { return nestedSawSecond; }));
 }
 
 TEST_F(EventSocketTest, HandlerMayDestroyItsSocketOnConnectError)
