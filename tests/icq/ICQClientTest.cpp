@@ -2,10 +2,12 @@
 
 #include "icq/ICQLang.h"
 #include "support/PacketHex.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace parrox::test {
 namespace {
@@ -285,6 +287,34 @@ TEST_F(ClientSession, RefusedConnectionFailsWithoutError)
     Client.SignOn(0, false);
     ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
     EXPECT_EQ(Events(), (std::vector<std::string>{"failed"}));
+}
+
+TEST(ClientLifetime, DestroyingTheClientMidSessionRaisesNothingAndLeavesNothingRunning)
+{
+    OscarTestServer server;
+    server.AcceptAccount(123456, "secret");
+    for (int stage = 0; stage < 3; ++stage) {
+        auto client = std::make_unique<TICQClient>();
+        client->ICQServer = "127.0.0.1";
+        client->ICQPort = server.LoginPort();
+        client->UIN = 123456;
+        client->Password = "secret";
+        int events = 0;
+        client->OnConnectionFailed = [&](TICQClient*) { ++events; };
+        client->OnError = [&](TICQClient*, TErrorType, std::string) { ++events; };
+        client->SignOn(0, false);
+        if (stage > 0) {
+            ASSERT_TRUE(WaitUntil([&] { return server.ConnectionCount() >= 2 * stage; }));
+        }
+        if (stage > 1) {
+            ASSERT_TRUE(WaitUntil([&] { return client->IsLoggedIn(); }));
+            for (int i = 0; i < 50; ++i)
+                server.SendChannel1Message(1001, "while going away");
+        }
+        client.reset();
+        EXPECT_EQ(events, 0) << "stage " << stage;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return server.OpenConnections() == 0; }));
 }
 
 }  // namespace
