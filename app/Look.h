@@ -12,7 +12,6 @@ namespace look {
 inline const QColor kBlack{0, 0, 0};
 inline const QColor kLime{0, 255, 0};
 inline const QColor kRed{255, 0, 0};
-inline const QColor kGrey{128, 128, 128};
 
 // Black background, lime texts and edits for a window and everything in it.
 void ApplyDarkLook(QWidget* window);

@@ -35,6 +35,7 @@ constexpr int kClientHeight = 540;
 // The window's outer heights of the log toggle count the caption and menu bar; below the menu
 // bar this much less is left for the phrase panel.
 constexpr int kCaptionHeight = 594 - kClientHeight;
+constexpr int kFrameHeightAtStart = 533;
 constexpr int kFrameHeightWithLogs = 535;
 constexpr int kFrameHeightWithoutLogs = 325;
 constexpr int kOuterHeightWithLogs = 594;
@@ -93,7 +94,7 @@ Tmainfrm::Tmainfrm(std::filesystem::path baseDir)
     ConfigureClient();
     responder_ = std::make_unique<Responder>(client, table_, *this);
     SetOuterHeight(kCaptionHeight + kClientHeight);
-    RzGroupBox1->setFixedHeight(533);
+    RzGroupBox1->setFixedHeight(kFrameHeightAtStart);
     look::CentreOn(this, nullptr);
     FormCreate();
 }
@@ -129,7 +130,7 @@ void Tmainfrm::BuildPhrasePanel(QWidget* client)
         "QLabel { color: lime; }"
         "QListWidget { background: black; color: lime; border: 1px solid #008000; }"
         "QListWidget::item:selected { background: red; color: black; }"));
-    RzGroupBox1->setGeometry(4, 4, 769, 533);
+    RzGroupBox1->setGeometry(4, 4, 769, kFrameHeightAtStart);
 
     grid = new PhraseGrid(*model_, RzGroupBox1);
     grid->setGeometry(4, 14, 757, 293);

@@ -53,7 +53,6 @@ public:
     // Deletes a row of the phrase base; the rows below move up.
     void DeletePhraseRow(int row);
 
-    const std::filesystem::path& BaseDir() const { return baseDir_; }
     PhraseTableModel& GridModel() { return *model_; }
     const PhraseTable& Table() const { return table_; }
     int CurrentRow() const;

@@ -13,8 +13,6 @@ public:
     explicit TerminationWatcher(QObject* parent = nullptr);
     ~TerminationWatcher() override;
 
-    bool IsWatching() const { return notifier_ != nullptr; }
-
 signals:
     void terminationRequested();
 

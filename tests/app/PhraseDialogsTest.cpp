@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -144,6 +145,18 @@ TEST_F(PhraseDialogs, DeleteRemovesTheCurrentRowAndTheRowsBelowMoveUp)
     EXPECT_EQ(Main().Table().Cell(0, 1), Ansi("один"));
     EXPECT_EQ(Main().Table().Cell(0, 2), Ansi("три"));
     EXPECT_EQ(Main().Label3->text(), QStringLiteral("2"));
+}
+
+TEST_F(PhraseDialogs, PressOnTheGridSelectsTheRowUnderThePointer)
+{
+    for (const char* phrase : {"один", "два", "три"}) {
+        AddThroughDialog(QString::fromUtf8(phrase), QStringLiteral("ответ"));
+    }
+    PhraseGrid* grid = Main().grid;
+    const QModelIndex third = grid->model()->index(2, 1);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
+    EXPECT_EQ(Main().CurrentRow(), 3) << "the third entry is table row 3, below the fixed row";
 }
 
 TEST_F(PhraseDialogs, DeletingTheOnlyEntryLeavesTheHeaderRowAsAnOrdinaryRow)

@@ -27,7 +27,8 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Whether the process has its own handler for SIGTERM yet (Linux shows caught signals in /proc).
+// Whether the process has its own handler for SIGTERM yet (Linux shows caught signals in /proc);
+// the handlers of SIGINT and SIGHUP are installed in the same step.
 bool CatchesTerm(qint64 pid)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -101,19 +102,23 @@ TEST_F(Program, HelpAndVersionPrintAndEndWithStatus0)
     EXPECT_TRUE(process.readAllStandardOutput().startsWith("Usage: parrox"));
 }
 
-TEST_F(Program, TermSignalSavesThePhraseBaseAndEndsNormally)
+TEST_F(Program, EndSignalsSaveThePhraseBaseAndEndNormally)
 {
-    process.start(ProgramPath(), {QStringLiteral("--data-dir"), folder.path()});
-    ASSERT_TRUE(process.waitForStarted(30000));
-    ASSERT_TRUE(parrox::test::WaitUntil([this] { return CatchesTerm(process.processId()); }, std::chrono::seconds(30)));
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(30000));
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        QFile::remove(InFolder("cnt.bt"));
+        process.start(ProgramPath(), {QStringLiteral("--data-dir"), folder.path()});
+        ASSERT_TRUE(process.waitForStarted(30000));
+        ASSERT_TRUE(
+            parrox::test::WaitUntil([this] { return CatchesTerm(process.processId()); }, std::chrono::seconds(30)));
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(30000)) << signal;
 
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
-    EXPECT_EQ(ReadFile(InFolder("f1.bt")), QByteArray::fromStdString(Utf8ToAnsi("Фраза:\r\n\r\n")));
-    EXPECT_EQ(ReadFile(InFolder("f2.bt")), QByteArray::fromStdString(Utf8ToAnsi("        Ответ бота :\r\n\r\n")));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(process.exitCode(), 0) << signal;
+        EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2") << signal;
+        EXPECT_EQ(ReadFile(InFolder("f1.bt")), QByteArray::fromStdString(Utf8ToAnsi("Фраза:\r\n\r\n")));
+        EXPECT_EQ(ReadFile(InFolder("f2.bt")), QByteArray::fromStdString(Utf8ToAnsi("        Ответ бота :\r\n\r\n")));
+    }
 }
 
 TEST_F(Program, SignsOnFromTheCommandLineAnswersAndSavesOnTermSignal)
