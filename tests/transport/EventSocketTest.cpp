@@ -414,7 +414,8 @@ TEST_F(EventSocketTest, ManySocketsEndedAtEveryStageLeaveNothingBehind)
         const std::size_t accepted = peer.Accepted();
         socket->Connect();
         if (round % 4 >= 1) {
-            ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() == accepted + 1; }));
+            // At least: a connection that an earlier round abandoned may still be accepted now.
+            ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() >= accepted + 1; }));
         }
         if (round % 4 >= 2) {
             peer.Send("abc", accepted);
