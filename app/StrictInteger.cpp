@@ -1,47 +1,15 @@
 #include "app/StrictInteger.h"
 
+#include "icq/TextNumbers.h"
+
 namespace {
 constexpr int kMaxHexDigits = 8;
-
-int DigitValue(char c, int base)
-{
-    int value = -1;
-    if (c >= '0' && c <= '9') {
-        value = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-        value = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-        value = c - 'A' + 10;
-    }
-    return value < base ? value : -1;
-}
-
-// Skips a hexadecimal prefix at `pos`; returns whether there was one.
-bool SkipHexPrefix(std::string_view text, size_t& pos)
-{
-    if (pos < text.size() && (text[pos] == '$' || text[pos] == 'x' || text[pos] == 'X')) {
-        ++pos;
-        return true;
-    }
-    if (pos + 1 < text.size() && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
-        pos += 2;
-        return true;
-    }
-    return false;
-}
 }  // namespace
 
 std::optional<int32_t> StrictTextToInt(std::string_view text)
 {
     size_t pos = 0;
-    while (pos < text.size() && text[pos] == ' ') {
-        ++pos;
-    }
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
+    const bool negative = SkipBlanksAndSign(text, pos);
     const bool hex = SkipHexPrefix(text, pos);
     const int base = hex ? 16 : 10;
     const size_t digits = text.size() - pos;

@@ -2,8 +2,6 @@
 
 #include <limits>
 
-namespace {
-
 int DigitValue(char c, int base)
 {
     int value = -1;
@@ -17,27 +15,35 @@ int DigitValue(char c, int base)
     return value < base ? value : -1;
 }
 
-}  // namespace
+bool SkipBlanksAndSign(std::string_view text, size_t& pos)
+{
+    while (pos < text.size() && text[pos] == ' ') {
+        ++pos;
+    }
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        return text[pos++] == '-';
+    }
+    return false;
+}
+
+bool SkipHexPrefix(std::string_view text, size_t& pos)
+{
+    if (pos < text.size() && (text[pos] == '$' || text[pos] == 'x' || text[pos] == 'X')) {
+        ++pos;
+        return true;
+    }
+    if (pos + 1 < text.size() && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
+        pos += 2;
+        return true;
+    }
+    return false;
+}
 
 int64_t TextToInt64(std::string_view text)
 {
     size_t i = 0;
-    while (i < text.size() && text[i] == ' ') {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int base = 10;
-    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
+    const bool negative = SkipBlanksAndSign(text, i);
+    const int base = SkipHexPrefix(text, i) ? 16 : 10;
     // The magnitude is gathered unsigned so that the limit check itself cannot overflow.
     const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
                                     : uint64_t(std::numeric_limits<int64_t>::max());
