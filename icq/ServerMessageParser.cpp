@@ -271,14 +271,7 @@ void TServerMessageParser::HandleExtension(const std::string& UIN, uint32_t Cook
         Request.FileSize = ReadIntLE(Packet, 4);
         if (!Intact())
             return;
-        Request.ViaServer = 1;
-        Request.Cookie1 = Cookie1;
-        Request.Cookie2 = ID;
-        Request.UIN = static_cast<uint32_t>(TextToInt64(UIN));
-        Request.MsgSeq = MsgSeq;
-        if (Client.OnFTRequest)
-            Client.OnFTRequest(&Client, Request);
-        return;
+        return RaiseFileRequest(Request, UIN, Cookie1, ID, MsgSeq);
     }
     if (Type == PluginMessage)
         return HandlePluginMessage(UIN, Cookie1, ID, MsgSeq, ExtensionHead, Type);
@@ -310,14 +303,7 @@ void TServerMessageParser::HandlePluginMessage(const std::string& UIN, uint32_t 
         Request.FileSize = ReadIntBE(Packet, 4);
         if (!Intact())
             return;
-        Request.ViaServer = 1;
-        Request.Cookie1 = Cookie1;
-        Request.Cookie2 = ID;
-        Request.UIN = static_cast<uint32_t>(TextToInt64(UIN));
-        Request.MsgSeq = MsgSeq;
-        if (Client.OnFTRequest)
-            Client.OnFTRequest(&Client, Request);
-        return;
+        return RaiseFileRequest(Request, UIN, Cookie1, ID, MsgSeq);
     }
     if (Contains(Name, "Request For Contacts")) {
         Skip(19);
@@ -492,6 +478,18 @@ void TServerMessageParser::HandleStoredMessage()
 std::string TServerMessageParser::PlainText(std::string Msg) const
 {
     return Client.ConvertToPlaintext ? RtfToPlainText(Msg) : Msg;
+}
+
+void TServerMessageParser::RaiseFileRequest(TFTRequestRec& Request, const std::string& UIN, uint32_t Cookie1,
+                                           uint16_t ID, uint16_t MsgSeq)
+{
+    Request.ViaServer = 1;
+    Request.Cookie1 = Cookie1;
+    Request.Cookie2 = ID;
+    Request.UIN = static_cast<uint32_t>(TextToInt64(UIN));
+    Request.MsgSeq = MsgSeq;
+    if (Client.OnFTRequest)
+        Client.OnFTRequest(&Client, Request);
 }
 
 void TServerMessageParser::RaiseText(const std::string& Msg, const std::string& UIN)

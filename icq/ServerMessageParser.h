@@ -6,6 +6,7 @@
 #include <string>
 
 class TICQClient;
+struct TFTRequestRec;
 
 // Reads one server SNAC of a running session (messages, acknowledgements, contact notices, stored
 // messages) from the client's packet copy, raises the client's events and sends the acknowledgements
@@ -39,6 +40,9 @@ private:
     void HandleStoredMessage();
     std::string PlainText(std::string Msg) const;
     void RaiseText(const std::string& Msg, const std::string& UIN);
+    // Fills the fields that come from the message header and raises OnFTRequest.
+    void RaiseFileRequest(TFTRequestRec& Request, const std::string& UIN, uint32_t Cookie1, uint16_t ID,
+                          uint16_t MsgSeq);
     void RaiseUrl(const std::string& Text, const std::string& UIN);
     void RaiseWebPager(const std::string& Text);
     void SendAck(const std::string& UIN, const std::string& ExtensionHead, uint8_t Type);
