@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,9 @@ namespace {
 
 // A password is one line; a file that goes on longer is read only this far.
 constexpr size_t kPasswordReadLimit = 64 * 1024;
+// The connection dialog takes a UIN as a signed 32-bit number; a larger one would only bring up
+// its error box once the windows are open.
+constexpr uint32_t kLargestUin = INT32_MAX;
 
 struct ParseState {
     CommandLineResult result;
@@ -24,7 +28,7 @@ std::optional<uint32_t> ParseUin(const std::string& text)
     }
     uint32_t uin = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), uin);
-    if (error != std::errc() || end != text.data() + text.size()) {
+    if (error != std::errc() || end != text.data() + text.size() || uin > kLargestUin) {
         return std::nullopt;
     }
     return uin;
@@ -77,7 +81,7 @@ std::string ApplyOption(ParseState& state, const std::string& name, const std::s
     }
     if (name == "--uin") {
         options.uin = ParseUin(value);
-        return options.uin ? "" : "--uin: '" + value + "' is not a UIN (a number from 0 to 4294967295)";
+        return options.uin ? "" : "--uin: '" + value + "' is not a UIN (a number from 0 to 2147483647)";
     }
     if (name == "--password-file") {
         state.passwordFile = value;

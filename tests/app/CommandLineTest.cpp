@@ -39,6 +39,8 @@ TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
         {"uin not a number", {"--uin", "12ab", "--password-file", password}, "--uin: '12ab'"},
         {"uin negative", {"--uin", "-5", "--password-file", password}, "--uin: '-5'"},
         {"uin beyond 32 bits", {"--uin", "4294967296", "--password-file", password}, "--uin: '4294967296'"},
+        {"uin the connection dialog refuses", {"--uin", "2147483648", "--password-file", password},
+         "--uin: '2147483648'"},
         {"uin alone", {"--uin", "123"}, "--uin needs --password-file"},
         {"password file alone", {"--password-file", password}, "--password-file needs --uin"},
         {"password file missing", {"--uin", "1", "--password-file", PathOf("none")}, "cannot read"},
@@ -74,9 +76,9 @@ TEST_F(CommandLine, SignOnOptionsTakeThePasswordFromTheFirstLineOfTheFile)
 TEST_F(CommandLine, EmptyPasswordFileGivesEmptyPassword)
 {
     const CommandLineResult result =
-        ParseCommandLine({"--uin", "4294967295", "--password-file", WritePasswordFile("")});
+        ParseCommandLine({"--uin", "2147483647", "--password-file", WritePasswordFile("")});
     ASSERT_EQ(result.error, "");
-    EXPECT_EQ(result.options.uin, 4294967295u);
+    EXPECT_EQ(result.options.uin, 2147483647u);
     EXPECT_EQ(result.options.password, "");
 }
 
