@@ -99,16 +99,8 @@ Tmainfrm::Tmainfrm(std::filesystem::path baseDir)
     FormCreate();
 }
 
-Tmainfrm::~Tmainfrm()
-{
-    // The client outlives the responder by a moment; nothing may reach the responder then.
-    client.OnLogin = nullptr;
-    client.OnMessageRecv = nullptr;
-    client.OnConnectionFailed = nullptr;
-    client.OnAddedYou = nullptr;
-    client.OnError = nullptr;
-    client.OnICBMError = nullptr;
-}
+// The responder, declared after the client, goes first and takes its handlers off the client.
+Tmainfrm::~Tmainfrm() = default;
 
 void Tmainfrm::SetDialogs(const Dialogs& dialogs)
 {
