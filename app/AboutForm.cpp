@@ -5,7 +5,7 @@
 #include "app/Look.h"
 #include "app/MainForm.h"
 #include "app/Pictures.h"
-#include "app/Responder.h"
+#include "bot/Responder.h"
 #include "app/WindowDrag.h"
 
 #include <QLabel>

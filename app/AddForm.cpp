@@ -5,7 +5,7 @@
 #include "app/MainForm.h"
 #include "app/PhraseTableModel.h"
 #include "app/ValisForm.h"
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 #include "app/Look.h"
 #include "app/MainForm.h"
 #include "app/ValisForm.h"
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 
 #include <QLineEdit>
 

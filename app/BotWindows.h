@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ServerAddress.h"
+#include "bot/ServerAddress.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "app/LogList.h"
 
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 
 LogList::LogList(QWidget* parent) : QListWidget(parent)
 {

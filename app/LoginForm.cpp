@@ -3,10 +3,10 @@
 #include "app/FlatButton.h"
 #include "app/Look.h"
 #include "app/MainForm.h"
-#include "app/ServerAddress.h"
+#include "bot/ServerAddress.h"
 #include "app/StandardBoxes.h"
-#include "app/StrictInteger.h"
-#include "icq/TextCodec.h"
+#include "bot/StrictInteger.h"
+#include "common/TextCodec.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

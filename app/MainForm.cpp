@@ -6,17 +6,17 @@
 #include "app/DeleteForm.h"
 #include "app/ExceptionForm.h"
 #include "app/ExitForm.h"
-#include "app/LogExport.h"
+#include "bot/LogExport.h"
 #include "app/LogList.h"
 #include "app/LoginForm.h"
 #include "app/Look.h"
 #include "app/PhraseGrid.h"
 #include "app/PhraseTableModel.h"
 #include "app/Pictures.h"
-#include "app/Responder.h"
+#include "bot/Responder.h"
 #include "app/StandardBoxes.h"
 #include "app/WindowDrag.h"
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>

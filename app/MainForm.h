@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/PhraseTable.h"
-#include "app/ResponderView.h"
+#include "bot/PhraseTable.h"
+#include "bot/ResponderView.h"
 #include "icq/ICQClient.h"
 
 #include <QMainWindow>

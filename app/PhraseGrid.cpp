@@ -2,7 +2,7 @@
 
 #include "app/FixedRowProxyModel.h"
 #include "app/Look.h"
-#include "app/PhraseTable.h"
+#include "bot/PhraseTable.h"
 #include "app/PhraseTableModel.h"
 
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "app/PhraseTableModel.h"
 
-#include "app/PhraseTable.h"
-#include "icq/TextCodec.h"
+#include "bot/PhraseTable.h"
+#include "common/TextCodec.h"
 
 PhraseTableModel::PhraseTableModel(PhraseTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table)
 {

@@ -6,7 +6,7 @@
 #include "app/MainForm.h"
 #include "app/PhraseTableModel.h"
 #include "app/Pictures.h"
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 
 #include <QLabel>
 #include <QLineEdit>

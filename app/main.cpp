@@ -1,5 +1,5 @@
 #include "app/BotWindows.h"
-#include "app/CommandLine.h"
+#include "bot/CommandLine.h"
 #include "app/MainForm.h"
 #include "app/TerminationWatcher.h"
 

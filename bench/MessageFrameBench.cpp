@@ -1,6 +1,6 @@
 #include "icq/MessagePackets.h"
 #include "icq/PacketBuffer.h"
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
-#include "app/PhraseTable.h"
-#include "app/Responder.h"
-#include "app/ResponderView.h"
+#include "bot/PhraseTable.h"
+#include "bot/Responder.h"
+#include "bot/ResponderView.h"
 #include "icq/ICQClient.h"
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 

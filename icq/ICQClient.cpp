@@ -1,6 +1,6 @@
 #include "icq/ICQClient.h"
 
-#include "icq/ICQLang.h"
+#include "common/ICQLang.h"
 #include "icq/ICQNet.h"
 #include "icq/LoginPackets.h"
 #include "icq/MessagePackets.h"

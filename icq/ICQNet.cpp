@@ -1,6 +1,6 @@
 #include "icq/ICQNet.h"
 
-#include "icq/ICQLang.h"
+#include "common/ICQLang.h"
 #include "transport/EventSocket.h"
 
 TICQNet::TICQNet() = default;

@@ -1,6 +1,6 @@
 #include "icq/RtfText.h"
 
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 #include "icq/TextNumbers.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "icq/MessagePackets.h"
 #include "icq/MessageTextSplits.h"
 #include "icq/RtfText.h"
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 #include "icq/TextNumbers.h"
 
 #include <QTimeZone>

@@ -1,6 +1,6 @@
 #include "transport/CustomSocket.h"
 
-#include "icq/ICQLang.h"
+#include "common/ICQLang.h"
 #include "transport/ResolveHost.h"
 #include "transport/SocketWorker.h"
 #include "transport/ThreadReaper.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "icq/ICQTypes.h"
+#include "common/ICQTypes.h"
 #include "transport/ProxySocket.h"
 
 #include <cstdint>

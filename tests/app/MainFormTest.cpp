@@ -8,13 +8,13 @@
 #include "app/ExitForm.h"
 #include "app/FlatButton.h"
 #include "app/LedLine.h"
-#include "app/LogExport.h"
+#include "bot/LogExport.h"
 #include "app/LogList.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
 #include "app/PhraseGrid.h"
 #include "app/ValisForm.h"
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 
 #include <QGroupBox>
 #include <QHeaderView>

@@ -8,7 +8,7 @@
 #include "app/MainForm.h"
 #include "app/PhraseGrid.h"
 #include "app/ValisForm.h"
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "SessionFixture.h"
 
-#include "icq/ICQLang.h"
+#include "common/ICQLang.h"
 #include "icq/RtfText.h"
 #include "support/PacketHex.h"
 

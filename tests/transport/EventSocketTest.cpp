@@ -1,6 +1,6 @@
 #include "transport/EventSocket.h"
 
-#include "icq/ICQLang.h"
+#include "common/ICQLang.h"
 #include "support/LoopbackPeer.h"
 #include "support/WaitUntil.h"
 #include "transport/ResolveHost.h"

@@ -1,4 +1,4 @@
-#include "app/ServerAddress.h"
+#include "bot/ServerAddress.h"
 
 #include <gtest/gtest.h>
 

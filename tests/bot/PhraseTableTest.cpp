@@ -1,6 +1,6 @@
-#include "app/PhraseTable.h"
+#include "bot/PhraseTable.h"
 
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 
 #include <gtest/gtest.h>
 

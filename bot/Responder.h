@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "icq/ICQTypes.h"
+#include "common/ICQTypes.h"
 
 class PhraseTable;
 class ResponderView;

@@ -1,9 +1,9 @@
-#include "icq/ICQLang.h"
+#include "common/ICQLang.h"
 
 #include <string_view>
 #include <vector>
 
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 
 namespace {
 

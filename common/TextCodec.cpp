@@ -1,4 +1,4 @@
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 
 #include <array>
 #include <cerrno>

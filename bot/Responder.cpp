@@ -1,9 +1,9 @@
-#include "app/Responder.h"
+#include "bot/Responder.h"
 
-#include "app/PhraseTable.h"
-#include "app/ResponderView.h"
+#include "bot/PhraseTable.h"
+#include "bot/ResponderView.h"
 #include "icq/ICQClient.h"
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 #include "icq/TextNumbers.h"
 
 namespace {

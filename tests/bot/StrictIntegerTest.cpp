@@ -1,4 +1,4 @@
-#include "app/StrictInteger.h"
+#include "bot/StrictInteger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/LogExport.h"
+#include "bot/LogExport.h"
 
-#include "icq/TextCodec.h"
+#include "common/TextCodec.h"
 
 #include <gtest/gtest.h>
 

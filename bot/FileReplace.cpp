@@ -1,4 +1,4 @@
-#include "app/FileReplace.h"
+#include "bot/FileReplace.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "app/PhraseFileFormat.h"
+#include "bot/PhraseFileFormat.h"
 
 #include <fstream>
 

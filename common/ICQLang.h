@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "icq/ICQTypes.h"
+#include "common/ICQTypes.h"
 
 // The engine's numbered error texts in five languages. Russian texts are Windows-1251 bytes,
 // Hungarian, Norwegian and German ones Windows-1252 bytes; multi-line Russian texts break with

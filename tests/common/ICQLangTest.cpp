@@ -1,4 +1,4 @@
-#include "icq/ICQLang.h"
+#include "common/ICQLang.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/ServerAddress.h"
+#include "bot/ServerAddress.h"
 
 #include <algorithm>
 #include <charconv>

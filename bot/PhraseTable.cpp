@@ -1,8 +1,8 @@
-#include "app/PhraseTable.h"
+#include "bot/PhraseTable.h"
 
-#include "app/FileReplace.h"
-#include "app/PhraseFileFormat.h"
-#include "icq/TextCodec.h"
+#include "bot/FileReplace.h"
+#include "bot/PhraseFileFormat.h"
+#include "common/TextCodec.h"
 #include "icq/TextNumbers.h"
 
 #include <algorithm>

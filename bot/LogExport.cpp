@@ -1,7 +1,7 @@
-#include "app/LogExport.h"
+#include "bot/LogExport.h"
 
-#include "app/FileReplace.h"
-#include "icq/TextCodec.h"
+#include "bot/FileReplace.h"
+#include "common/TextCodec.h"
 
 namespace {
 
