@@ -40,7 +40,12 @@ void Texitfrm::SetProcessEnd(std::function<void()> endProcess)
 
 void Texitfrm::EncartaButton1Click()
 {
-    mainfrm_.SavePhraseBase();
+    const PhraseBaseSave save = mainfrm_.SavePhraseBase();
+    if (!save.saved) {
+        EncartaButton2Click();
+        mainfrm_.ShowSaveFailure(save.failure);
+        return;
+    }
     endProcess_();
 }
 

@@ -27,6 +27,9 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include <cstdio>
+#include <utility>
+
 namespace {
 constexpr int kClientWidth = 777;
 // Small enough for the count label's fixed place beside its caption.
@@ -237,15 +240,34 @@ void Tmainfrm::ConfigureClient()
 
 void Tmainfrm::LoadPhraseBase()
 {
-    if (model_->Load(baseDir_)) {
+    const PhraseBaseLoad loaded = model_->Load(baseDir_);
+    if (loaded.ranToEnd) {
         RefreshPhraseCount();
     }
     grid->SyncFixedRows();
+    if (!loaded.whole) {
+        const std::string problem = loaded.Describe(baseDir_);
+        std::fprintf(stderr, "parrox: %s\n", problem.c_str());
+        ShowErrorBox(QStringLiteral("База фраз прочитана не полностью, поэтому её файлы не будут перезаписаны.\n\n") +
+                     QString::fromLocal8Bit(problem));
+    }
 }
 
-void Tmainfrm::SavePhraseBase()
+PhraseBaseSave Tmainfrm::SavePhraseBase()
 {
-    table_.Save(baseDir_);
+    return table_.Save(baseDir_);
+}
+
+void Tmainfrm::ShowSaveFailure(const std::string& failure)
+{
+    ShowErrorBox(QStringLiteral("Не удалось сохранить базу фраз; старые файлы остались как были.\n\n") +
+                 QString::fromLocal8Bit(failure));
+}
+
+void Tmainfrm::CloseSaved()
+{
+    saved_ = true;
+    close();
 }
 
 void Tmainfrm::RefreshPhraseCount()
@@ -417,7 +439,14 @@ void Tmainfrm::ShowRowLimitBox(const std::string& caption, const std::string& te
 
 void Tmainfrm::closeEvent(QCloseEvent* event)
 {
-    SavePhraseBase();
+    if (!std::exchange(saved_, false)) {
+        const PhraseBaseSave save = SavePhraseBase();
+        if (!save.saved) {
+            ShowSaveFailure(save.failure);
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
     emit closed();
 }

@@ -46,8 +46,13 @@ public:
 
     void SetDialogs(const Dialogs& dialogs);
 
+    // Loads the phrase base; a base that was not read whole is reported in an error box and on stderr.
     void LoadPhraseBase();
-    void SavePhraseBase();
+    PhraseBaseSave SavePhraseBase();
+    // The error box for a save that failed; the program stays open so that it can be tried again.
+    void ShowSaveFailure(const std::string& failure);
+    // Closes the window after the phrase base has been saved by other means, without saving again.
+    void CloseSaved();
     // Sets the count label to the number of phrases.
     void RefreshPhraseCount();
     // Deletes a row of the phrase base; the rows below move up.
@@ -120,4 +125,5 @@ private:
     Dialogs dialogs_;
     QWidget* clientArea_ = nullptr;
     QWidget* helpBox_ = nullptr;
+    bool saved_ = false;
 };

@@ -45,7 +45,15 @@ int main(int argc, char** argv)
     BotWindows windows(BaseDirectory(options), options.server);
     Tmainfrm* mainfrm = windows.mainfrm.get();
     QObject::connect(mainfrm, &Tmainfrm::closed, &application, &QCoreApplication::quit);
-    QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, &QWidget::close);
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, [mainfrm] {
+        const PhraseBaseSave save = mainfrm->SavePhraseBase();
+        if (!save.saved) {
+            std::fprintf(stderr, "parrox: the phrase base was not saved: %s\n", save.failure.c_str());
+            QCoreApplication::exit(1);
+            return;
+        }
+        mainfrm->CloseSaved();
+    });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, mainfrm,
                      [mainfrm](QSessionManager&) { mainfrm->close(); });
     mainfrm->show();

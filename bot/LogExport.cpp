@@ -67,5 +67,7 @@ std::filesystem::path LogPagePath(const std::filesystem::path& baseDir)
 
 bool WriteLogPage(const std::filesystem::path& baseDir, const std::vector<std::string>& logLines)
 {
-    return ReplaceFilesAllOrNothing(baseDir, {{LogPagePath(baseDir).filename().string(), BuildLogPage(logLines)}});
+    std::string failure;
+    return ReplaceFilesAllOrNothing(baseDir, {{LogPagePath(baseDir).filename().string(), BuildLogPage(logLines)}},
+                                    failure);
 }
