@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     Tmainfrm* mainfrm = windows.mainfrm.get();
     QObject::connect(mainfrm, &Tmainfrm::closed, &application, &QCoreApplication::quit);
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, [mainfrm] {
-        const PhraseBaseSave save = mainfrm->SavePhraseBase();
+        const PhraseBaseSave save = mainfrm->WritePhraseBase();
         if (!save.saved) {
             std::fprintf(stderr, "parrox: the phrase base was not saved: %s\n", save.failure.c_str());
             QCoreApplication::exit(1);

@@ -293,6 +293,12 @@ bool ReplaceFilesAllOrNothing(const fs::path& dir, const std::vector<FileContent
     return FinishReplace(dir, names, failure, ops);
 }
 
+bool ReplaceFilesAllOrNothing(const fs::path& dir, const std::vector<FileContent>& files)
+{
+    std::string failure;
+    return ReplaceFilesAllOrNothing(dir, files, failure);
+}
+
 bool FinishReplace(const fs::path& dir, const std::vector<std::string>& names, std::string& failure,
                    const FileOps& ops)
 {

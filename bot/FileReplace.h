@@ -23,6 +23,8 @@ struct FileOps {
 // place the old files are untouched. On failure `failure` says which step failed and why.
 bool ReplaceFilesAllOrNothing(const std::filesystem::path& dir, const std::vector<FileContent>& files,
                               std::string& failure, const FileOps& ops = {});
+// The same, for a caller that only needs to know whether it worked.
+bool ReplaceFilesAllOrNothing(const std::filesystem::path& dir, const std::vector<FileContent>& files);
 
 // Brings the set `names` (the same names, first file first, as given to ReplaceFilesAllOrNothing)
 // to a whole state after a replace that was cut short: a committed replace is completed, and the

@@ -67,7 +67,5 @@ std::filesystem::path LogPagePath(const std::filesystem::path& baseDir)
 
 bool WriteLogPage(const std::filesystem::path& baseDir, const std::vector<std::string>& logLines)
 {
-    std::string failure;
-    return ReplaceFilesAllOrNothing(baseDir, {{LogPagePath(baseDir).filename().string(), BuildLogPage(logLines)}},
-                                    failure);
+    return ReplaceFilesAllOrNothing(baseDir, {{LogPagePath(baseDir).filename().string(), BuildLogPage(logLines)}});
 }
