@@ -123,9 +123,14 @@ void TICQNet::Reassemble(const uint8_t* Bytes, size_t Count)
     }
 }
 
+// The stream cannot be followed past a broken frame, so the connection ends as a failed one; a
+// handler of the error that already connected again keeps its new connection.
 void TICQNet::ReportProtocolError(int TextNumber)
 {
     ReleaseSockets();
+    const uint32_t Generation = SocketGeneration;
     if (OnNetError)
         OnNetError(this, ERR_PROTOCOL, ErrorText(ErrorLanguage, TextNumber));
+    if (Generation == SocketGeneration && OnNetConnectError)
+        OnNetConnectError(this);
 }
