@@ -2,6 +2,7 @@
 
 #include "app/BotWindows.h"
 #include "app/MainForm.h"
+#include "app/QtTranslations.h"
 #include "bot/CommandLine.h"
 #include "bot/DataDirectory.h"
 #include "bot/Reconnector.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QSessionManager>
+#include <QTranslator>
 
 #include <memory>
 
@@ -18,6 +20,10 @@ int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
     QApplication application(argc, argv);
     // The dialogs are windows of their own; the program ends when the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    const std::unique_ptr<QTranslator> qtRussian = LoadQtRussian();
+    if (qtRussian) {
+        QCoreApplication::installTranslator(qtRussian.get());
+    }
     TerminationWatcher termination;
     const std::filesystem::path dataDir = ChooseDataDirectory(
         options.dataDir, std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
