@@ -18,6 +18,8 @@ struct CommandLineOptions {
     std::optional<std::string> gateway;  // the HTTP tunnel's gateway host
     bool help = false;
     bool version = false;
+    bool headless = false;   // run without windows; needs `uin`
+    bool reconnect = false;  // sign on again whenever a session ends
 };
 
 struct CommandLineResult {

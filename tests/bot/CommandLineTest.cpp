@@ -59,6 +59,8 @@ TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
         {"proxy password file missing", {"--proxy", "socks5://u@h:1080", "--proxy-password-file", PathOf("none")},
          "--proxy-password-file: cannot read"},
         {"gateway with port", {"--gateway", "gw:80"}, "--gateway: 'gw:80'"},
+        {"headless without a UIN", {"--headless", "--reconnect"}, "--headless needs --uin and --password-file"},
+        {"reconnect with value", {"--reconnect=1"}, "--reconnect takes no value"},
     };
     for (const BadCase& bad : cases) {
         const CommandLineResult result = ParseCommandLine(bad.arguments);
@@ -126,6 +128,20 @@ TEST_F(CommandLine, HelpAndVersionAreFlags)
     EXPECT_NE(CommandLineUsage().find("--proxy KIND://[USER@]HOST:PORT"), std::string::npos);
     EXPECT_NE(CommandLineUsage().find("--proxy-password-file PATH"), std::string::npos);
     EXPECT_NE(CommandLineUsage().find("--gateway HOST"), std::string::npos);
+}
+
+TEST_F(CommandLine, HeadlessAndReconnectAreFlagsAndHeadlessHelpNeedsNoUin)
+{
+    const CommandLineResult signOn = ParseCommandLine(
+        {"--headless", "--uin", "1", "--password-file", WritePasswordFile("x\n"), "--reconnect"});
+    ASSERT_EQ(signOn.error, "");
+    EXPECT_TRUE(signOn.options.headless);
+    EXPECT_TRUE(signOn.options.reconnect);
+
+    const CommandLineResult help = ParseCommandLine({"--headless", "--help"});
+    ASSERT_EQ(help.error, "");
+    EXPECT_TRUE(help.options.headless && help.options.help);
+    EXPECT_FALSE(help.options.reconnect);
 }
 
 }  // namespace
