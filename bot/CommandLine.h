@@ -15,6 +15,8 @@ struct CommandLineOptions {
     std::optional<std::string> dataDir;
     bool help = false;
     bool version = false;
+    bool headless = false;   // run without windows; needs `uin`
+    bool reconnect = false;  // sign on again whenever a session ends
 };
 
 struct CommandLineResult {

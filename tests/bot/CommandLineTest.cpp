@@ -50,6 +50,8 @@ TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
         {"server without host", {"--server", ":5190"}, "--server: ':5190'"},
         {"data dir missing", {"--data-dir", PathOf("none")}, "--data-dir:"},
         {"help with value", {"--help=yes"}, "--help takes no value"},
+        {"headless without a UIN", {"--headless", "--reconnect"}, "--headless needs --uin and --password-file"},
+        {"reconnect with value", {"--reconnect=1"}, "--reconnect takes no value"},
     };
     for (const BadCase& bad : cases) {
         const CommandLineResult result = ParseCommandLine(bad.arguments);
@@ -97,6 +99,20 @@ TEST_F(CommandLine, HelpAndVersionAreFlags)
     EXPECT_TRUE(result.options.help);
     EXPECT_TRUE(result.options.version);
     EXPECT_NE(CommandLineUsage().find("--password-file PATH"), std::string::npos);
+}
+
+TEST_F(CommandLine, HeadlessAndReconnectAreFlagsAndHeadlessHelpNeedsNoUin)
+{
+    const CommandLineResult signOn = ParseCommandLine(
+        {"--headless", "--uin", "1", "--password-file", WritePasswordFile("x\n"), "--reconnect"});
+    ASSERT_EQ(signOn.error, "");
+    EXPECT_TRUE(signOn.options.headless);
+    EXPECT_TRUE(signOn.options.reconnect);
+
+    const CommandLineResult help = ParseCommandLine({"--headless", "--help"});
+    ASSERT_EQ(help.error, "");
+    EXPECT_TRUE(help.options.headless && help.options.help);
+    EXPECT_FALSE(help.options.reconnect);
 }
 
 }  // namespace
