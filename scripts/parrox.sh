@@ -9,7 +9,7 @@ cd "$ROOT"
 PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-qpa-plugins
           libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
           dante-server microsocks tinyproxy ncat qt6-translations-l10n
-          dpkg-dev)
+          xvfb openbox xdotool libxcb1-dev dpkg-dev)
 
 usage() {
     cat <<USAGE
