@@ -153,6 +153,31 @@ TEST_F(Program, SignsOnFromTheCommandLineAnswersAndSavesOnTermSignal)
     EXPECT_EQ(ReadFile(InFolder("f2.bt")), QByteArray::fromStdString(Utf8ToAnsi("        Ответ бота :\r\n\r\n")));
 }
 
+TEST_F(Program, WindowWithReconnectSignsOnAgainAfterAServerRestart)
+{
+    auto server = std::make_unique<parrox::test::OscarTestServer>();
+    server->AcceptAccount(123456, "secret");
+    const uint16_t port = server->LoginPort();
+    QFile password(InFolder("password"));
+    ASSERT_TRUE(password.open(QIODevice::WriteOnly));
+    password.write("secret\n");
+    password.close();
+    process.start(ProgramPath(), {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(port),
+                                  QStringLiteral("--uin"), QStringLiteral("123456"),
+                                  QStringLiteral("--password-file"), InFolder("password"),
+                                  QStringLiteral("--data-dir"), folder.path(), QStringLiteral("--reconnect")});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server->ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    server.reset();
+    server = std::make_unique<parrox::test::OscarTestServer>(port);
+    server->AcceptAccount(123456, "secret");
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server->ClientReadyCount() == 1; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(CatchesTerm(process.processId()));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
 // The headless program, started with no display at all.
 class HeadlessProgram : public Program {
 protected:
