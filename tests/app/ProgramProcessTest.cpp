@@ -61,6 +61,12 @@ protected:
         }
     }
     QString InFolder(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+    void WriteInFolder(const char* name, const QByteArray& bytes) const
+    {
+        QFile file(InFolder(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
 
     QTemporaryDir folder;
     QProcess process;
@@ -158,10 +164,7 @@ TEST_F(Program, WindowWithReconnectSignsOnAgainAfterAServerRestart)
     auto server = std::make_unique<parrox::test::OscarTestServer>();
     server->AcceptAccount(123456, "secret");
     const uint16_t port = server->LoginPort();
-    QFile password(InFolder("password"));
-    ASSERT_TRUE(password.open(QIODevice::WriteOnly));
-    password.write("secret\n");
-    password.close();
+    WriteInFolder("password", "secret\n");
     process.start(ProgramPath(), {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(port),
                                   QStringLiteral("--uin"), QStringLiteral("123456"),
                                   QStringLiteral("--password-file"), InFolder("password"),
@@ -189,9 +192,7 @@ protected:
             environment.remove(QString::fromLatin1(name));
         }
         process.setProcessEnvironment(environment);
-        QFile file(InFolder("password"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("secret\n");
+        WriteInFolder("password", "secret\n");
     }
     void Start(uint16_t loginPort, const QStringList& more = {})
     {
@@ -218,10 +219,7 @@ TEST_F(HeadlessProgram, AnswersFromTheSettingsFileLogsTimeStampedLinesAndSavesOn
 {
     parrox::test::OscarTestServer server;
     server.AcceptAccount(123456, "secret");
-    QFile settings(InFolder("parrox.ini"));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[Replies]\nDefaultReply=Не знаю, спросите позже\n");
-    settings.close();
+    WriteInFolder("parrox.ini", "[Replies]\nDefaultReply=Не знаю, спросите позже\n");
 
     Start(server.LoginPort());
     ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));
