@@ -7,15 +7,12 @@
 #include "support/Socks4aTestServer.h"
 #include "support/TestProxies.h"
 #include "support/TunnelTestGateway.h"
+#include "support/WaitUntil.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QEventLoop>
-
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,17 +25,6 @@ using namespace parrox::test;
 constexpr int SignOns = 10;
 constexpr int Replies = 300;
 constexpr uint32_t BotUin = 123456;
-
-bool SpinUntil(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(30))
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
-    }
-    return true;
-}
 
 double Median(std::vector<double> values)
 {
@@ -141,7 +127,7 @@ void BM_ProxySession(benchmark::State& state, Mode mode)
             const int ready = server.ClientReadyCount();
             const auto start = Clock::now();
             client.SignOn(0, false);
-            if (!SpinUntil([&] { return client.IsLoggedIn() && server.ClientReadyCount() > ready; })) {
+            if (!WaitUntil([&] { return client.IsLoggedIn() && server.ClientReadyCount() > ready; })) {
                 state.SkipWithError("sign-on failed");
                 return;
             }
@@ -151,7 +137,7 @@ void BM_ProxySession(benchmark::State& state, Mode mode)
             const int answered = server.TextMessageCount();
             const auto sent = Clock::now();
             server.SendChannel1Message(1000 + i, "hello");
-            if (!SpinUntil([&] { return server.TextMessageCount() > answered; })) {
+            if (!WaitUntil([&] { return server.TextMessageCount() > answered; })) {
                 state.SkipWithError("no reply");
                 return;
             }
