@@ -19,6 +19,7 @@ constexpr uint32_t kLargestUin = INT32_MAX;
 struct ParseState {
     CommandLineResult result;
     std::optional<std::string> passwordFile;
+    std::optional<std::string> proxyPasswordFile;
 };
 
 std::optional<uint32_t> ParseUin(const std::string& text)
@@ -87,13 +88,42 @@ std::string ApplyOption(ParseState& state, const std::string& name, const std::s
         state.passwordFile = value;
         return "";
     }
+    if (name == "--proxy-password-file") {
+        state.proxyPasswordFile = value;
+        return "";
+    }
+    // The value is not repeated: a password typed into it by mistake stays off the screen.
+    if (name == "--proxy") {
+        options.proxy = ParseProxySetting(value);
+        return options.proxy ? "" : "--proxy: not KIND://[USER@]HOST:PORT (KIND socks4, socks4a, socks5, https or http)";
+    }
+    if (name == "--gateway") {
+        options.gateway = value;
+        const auto host = ParseServerAddress(value);
+        return host && value.find(':') == std::string::npos ? "" : "--gateway: '" + value + "' is not a host name";
+    }
     options.dataDir = value;
     return IsDirectory(value) ? "" : "--data-dir: '" + value + "' is not a directory";
 }
 
+// The option that only switches something on, or nullptr.
+bool* FlagOption(CommandLineOptions& options, const std::string& name)
+{
+    if (name == "--help")
+        return &options.help;
+    if (name == "--version")
+        return &options.version;
+    if (name == "--headless")
+        return &options.headless;
+    if (name == "--reconnect")
+        return &options.reconnect;
+    return nullptr;
+}
+
 bool TakesValue(const std::string& name)
 {
-    return name == "--server" || name == "--uin" || name == "--password-file" || name == "--data-dir";
+    return name == "--server" || name == "--uin" || name == "--password-file" || name == "--data-dir" ||
+           name == "--proxy" || name == "--proxy-password-file" || name == "--gateway";
 }
 
 std::string ParseArguments(ParseState& state, const std::vector<std::string>& arguments)
@@ -105,11 +135,11 @@ std::string ParseArguments(ParseState& state, const std::vector<std::string>& ar
             value = name.substr(equals + 1);
             name.resize(equals);
         }
-        if (name == "--help" || name == "--version") {
+        if (bool* flag = FlagOption(state.result.options, name)) {
             if (value) {
                 return name + " takes no value";
             }
-            (name == "--help" ? state.result.options.help : state.result.options.version) = true;
+            *flag = true;
             continue;
         }
         if (!TakesValue(name)) {
@@ -145,6 +175,23 @@ std::string ReadPassword(ParseState& state)
     return "";
 }
 
+std::string ReadProxyPassword(ParseState& state)
+{
+    CommandLineOptions& options = state.result.options;
+    if (!state.proxyPasswordFile) {
+        return "";
+    }
+    if (!options.proxy || options.proxy->user.empty()) {
+        return "--proxy-password-file needs --proxy with a user name";
+    }
+    const auto password = ReadFirstLine(*state.proxyPasswordFile);
+    if (!password) {
+        return "--proxy-password-file: cannot read '" + *state.proxyPasswordFile + "'";
+    }
+    options.proxy->password = *password;
+    return "";
+}
+
 }  // namespace
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
@@ -153,6 +200,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
     std::string error = ParseArguments(state, arguments);
     if (error.empty()) {
         error = ReadPassword(state);
+    }
+    if (error.empty()) {
+        error = ReadProxyPassword(state);
+    }
+    const CommandLineOptions& options = state.result.options;
+    if (error.empty() && options.headless && !options.uin && !options.help && !options.version) {
+        error = "--headless needs --uin and --password-file";
     }
     if (!error.empty()) {
         state.result.options = CommandLineOptions{};
@@ -163,12 +217,27 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
 
 std::string CommandLineUsage()
 {
-    return "Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--help] [--version]\n"
+    return "Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--reconnect]\n"
+           "       parrox --headless --uin N --password-file PATH [--server HOST[:PORT]] [--data-dir DIR] [--reconnect]\n"
+           "  either with [--proxy KIND://[USER@]HOST:PORT [--proxy-password-file PATH]] [--gateway HOST]\n"
            "  --server HOST[:PORT]  the login server (port 5190 when not given)\n"
            "  --uin N               sign the bot on at start with this UIN ...\n"
            "  --password-file PATH  ... and the password on the first line of this file\n"
-           "  --data-dir DIR        keep the phrase files and the exported log in DIR\n"
-           "                        (default: the program's own folder)\n"
+           "  --data-dir DIR        keep the phrase files, parrox.ini and the exported log in DIR\n"
+           "                        (default: the program's own folder when it is writable,\n"
+           "                        else $XDG_DATA_HOME/parrox, by default ~/.local/share/parrox)\n"
+           "  --headless            run without windows: the log goes to stdout, errors to stderr,\n"
+           "                        the replies come from parrox.ini; SIGTERM, SIGINT and SIGHUP\n"
+           "                        save and end the program\n"
+           "  --reconnect           sign on again after every end of a session, waiting 5 s at\n"
+           "                        first and up to 10 min; a wrong UIN or password ends the\n"
+           "                        program with status 1\n"
+           "  --proxy KIND://[USER@]HOST:PORT\n"
+           "                        connect through a proxy; KIND is socks4, socks4a, socks5,\n"
+           "                        https (CONNECT) or http (the ICQ HTTP tunnel)\n"
+           "  --proxy-password-file PATH\n"
+           "                        the proxy user's password on the first line of this file\n"
+           "  --gateway HOST        the HTTP tunnel's gateway (default http.proxy.icq.com)\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bot/ProxySetting.h"
 #include "bot/ServerAddress.h"
 
 #include <cstdint>
@@ -13,8 +14,12 @@ struct CommandLineOptions {
     std::optional<uint32_t> uin;
     std::string password;  // the first line of the password file; set only with `uin`
     std::optional<std::string> dataDir;
+    std::optional<ProxySetting> proxy;  // its password from --proxy-password-file
+    std::optional<std::string> gateway;  // the HTTP tunnel's gateway host
     bool help = false;
     bool version = false;
+    bool headless = false;   // run without windows; needs `uin`
+    bool reconnect = false;  // sign on again whenever a session ends
 };
 
 struct CommandLineResult {
