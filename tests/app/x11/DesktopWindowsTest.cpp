@@ -11,6 +11,7 @@
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
 #include "app/PhraseGrid.h"
+#include "app/QtTranslations.h"
 #include "app/ValisForm.h"
 #include "support/WaitUntil.h"
 
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -96,6 +98,11 @@ protected:
             ASSERT_TRUE(WaitUntil(x11::WindowManagerRunning, kWindowLimit));
         }
         ASSERT_TRUE(folder.isValid());
+        // As the program does, so that the screenshots show what an operator sees.
+        qtRussian = LoadQtRussian();
+        if (qtRussian) {
+            QCoreApplication::installTranslator(qtRussian.get());
+        }
         windows = std::make_unique<BotWindows>(std::filesystem::path(folder.path().toStdString()));
         windows->exitfrm->SetProcessEnd([] {});
         Main().show();
@@ -172,6 +179,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return window() != shown || !shown->isVisible(); }, kWindowLimit)) << name;
     }
 
+    std::unique_ptr<QTranslator> qtRussian;
     QTemporaryDir folder;
     std::unique_ptr<BotWindows> windows;
 };
