@@ -308,6 +308,11 @@ void TICQNet::FlushTunnelQueue()
     DataSocketReady = false;
 }
 
+void TICQNet::Receive(const uint8_t* Data, size_t Length)
+{
+    Reassemble(Data, Length);
+}
+
 void TICQNet::Reassemble(const uint8_t* Bytes, size_t Count)
 {
     const uint32_t Generation = SocketGeneration;
@@ -351,6 +356,10 @@ void TICQNet::Reassemble(const uint8_t* Bytes, size_t Count)
 // handler of the error that already connected again keeps its new connection.
 void TICQNet::ReportProtocolError(int TextNumber)
 {
+    // The half-read frame goes with the stream: bytes that still arrive start a frame afresh.
+    RecvCount = 0;
+    HeaderParsed = false;
+    RecvHeader.Length = 0;
     ReleaseSockets();
     const uint32_t Generation = SocketGeneration;
     if (OnNetError)

@@ -36,6 +36,8 @@ public:
     void CloseConnection();
     // Releases the connection without any report.
     void ReleaseSockets();
+    // Bytes as the main socket hands them over; the fuzz targets feed the receive path here.
+    void Receive(const uint8_t* Data, size_t Length);
 
     std::string Host;
     std::string GatewayHost;

@@ -178,7 +178,7 @@ bool IsBalancedRtf(std::string_view text, std::string& workingCopy)
         }
         workingCopy += c;
         if (c == '\\') {
-            escaped = true;
+            escaped = !escaped;
         } else if ((c == '{' || c == '}') && !escaped) {
             depth += c == '{' ? 1 : -1;
         } else {

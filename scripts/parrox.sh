@@ -9,7 +9,7 @@ cd "$ROOT"
 PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-qpa-plugins
           libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
           dante-server microsocks tinyproxy ncat qt6-translations-l10n
-          xvfb openbox xdotool libxcb1-dev dpkg-dev)
+          xvfb openbox xdotool libxcb1-dev dpkg-dev clang libclang-rt-14-dev)
 
 usage() {
     cat <<USAGE
@@ -18,6 +18,7 @@ usage: scripts/parrox.sh MODE [ARGS...]
   test            build and run every test
   test-asan       build and run every test with AddressSanitizer and UndefinedBehaviorSanitizer
   test-tsan       build and run the transport tests with ThreadSanitizer
+  fuzz [SECONDS]  build every libFuzzer target (clang) and run each for SECONDS (default 60)
   bench [FILTER]  build and run the benchmarks
   package         build the Debian package in build/
   package-test    build the package, install it (dpkg -i as root, else into a throw-away
@@ -105,6 +106,22 @@ test_package() {
     [ "$installed_before" -eq 1 ] || dpkg -r parrox
 }
 
+# Each target starts from its seeds in tests/fuzz/NAME/ and grows a corpus of its own in
+# build-fuzz/corpus/NAME/; an input that fails a target is kept in tests/fuzz/NAME/ (commit it:
+# ctest replays every file there) and fails this run.
+run_fuzzers() {
+    local seconds=$1 failed=0 target name
+    CC=clang CXX=clang++ build build-fuzz fuzz_targets -DPARROX_FUZZ=ON -DPARROX_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    for target in build-fuzz/fuzz/fuzz_*; do
+        name=${target##*/fuzz_}
+        mkdir -p "build-fuzz/corpus/$name" "tests/fuzz/$name"
+        echo "== $name (${seconds} s)"
+        UBSAN_OPTIONS=print_stacktrace=1 "$target" -max_total_time="$seconds" -print_final_stats=1 \
+            -artifact_prefix="tests/fuzz/$name/crash-" "build-fuzz/corpus/$name" "tests/fuzz/$name" || failed=1
+    done
+    return $failed
+}
+
 mode=${1:-}
 [ $# -gt 0 ] && shift
 case "$mode" in
@@ -140,6 +157,10 @@ case "$mode" in
     package-test)
         ensure_packages
         test_package "$(build_package)"
+        ;;
+    fuzz)
+        ensure_packages
+        run_fuzzers "${1:-60}"
         ;;
     deps)
         ensure_packages

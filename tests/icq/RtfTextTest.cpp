@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Messages, RtfToPlainTextTest, ::testing::Values(
     RtfCase{"FontEntryDroppedBeforeBrace", "{\\rtf1 {\\f0 Arial;}x}", "x"},
     RtfCase{"SemicolonTextKeptWithoutBrace", "{\\rtf1 \\b a;\\b0 b}", "a;b"},
     RtfCase{"LineBreaksOfTheSourceVanish", "{\\rtf1 a\r\nb\nc}", "abc"},
-    RtfCase{"TextAfterTopGroupIgnored", "{\\rtf1 a}b{c}", "a"}));
+    RtfCase{"TextAfterTopGroupIgnored", "{\\rtf1 a}b{c}", "a"},
+    RtfCase{"EscapedBackslashBeforeTheClosingBrace", "{\\rtf1 C:\\\\}", "C:\\"},
+    RtfCase{"EscapedBackslashThenEscapedBrace", "{\\rtf1 a\\\\\\{b}", "a\\{b"}));
 
 INSTANTIATE_TEST_SUITE_P(NotRtf, RtfToPlainTextTest, ::testing::Values(
     RtfCase{"Unbalanced", "{\\rtf1 a}}", "{\\rtf1 a}}"},
@@ -64,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(CutOff, RtfToPlainTextTest, ::testing::Values(
     RtfCase{"ControlWordAtEnd", "{\\rtf1 a\\par}", "a\r\n"},
     RtfCase{"ParameterSignOnly", "{\\rtf1 a\\u-}", "a"},
     RtfCase{"StarAtEnd", "{\\rtf1 a{\\*}b}", "ab"},
-    RtfCase{"DestinationWithEscapedBackslashBeforeBrace", "{\\rtf1 {\\*\\\\}b}x}", "b"},
+    RtfCase{"DestinationWithEscapedBackslashBeforeBrace", "{\\rtf1 {\\*\\\\}b}", "b"},
     RtfCase{"GroupAfterControlWordEndsTheText", "{\\rtf1 \\f{\\x}}", ""}));
 
 TEST(RtfTextTest, ParsingStopsAtTheEndOfACutOffWorkingCopy)
@@ -111,7 +113,9 @@ TEST(RtfTextTest, ArbitraryInputStaysInsideTheText)
 TEST(RtfTextTest, BalanceCheckFillsTheWorkingCopyWithoutLineBreaks)
 {
     std::string working;
-    EXPECT_TRUE(IsBalancedRtf("{\\rtf1\r\n a\\\\}", working) == false);
+    EXPECT_FALSE(IsBalancedRtf("{\\rtf1\r\n a\\}", working));
+    // An escaped backslash ends its escape: the brace after it closes the group.
+    EXPECT_TRUE(IsBalancedRtf("{\\rtf1\r\n a\\\\}", working));
     EXPECT_TRUE(IsBalancedRtf("{\\rtf1\r\n a}", working));
     EXPECT_EQ(working, "{\\rtf1 a}");
 }
