@@ -113,6 +113,7 @@ run_fuzzers() {
     local seconds=$1 failed=0 target name
     CC=clang CXX=clang++ build build-fuzz fuzz_targets -DPARROX_FUZZ=ON -DPARROX_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
     for target in build-fuzz/fuzz/fuzz_*; do
+        [ -f "$target" ] && [ -x "$target" ] || continue
         name=${target##*/fuzz_}
         mkdir -p "build-fuzz/corpus/$name" "tests/fuzz/$name"
         echo "== $name (${seconds} s)"
