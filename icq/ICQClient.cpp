@@ -9,14 +9,11 @@
 #include "icq/ProtocolConstants.h"
 #include "icq/ServerMessageParser.h"
 #include "icq/TextNumbers.h"
+#include "transport/ListenPorts.h"
 
 #include <random>
 
 namespace {
-
-// The direct-connection listening range, held once for every client.
-uint16_t SharedPortRangeFirst = 3000;
-uint16_t SharedPortRangeLast = 50000;
 
 uint32_t RandomBelow(uint32_t Limit)
 {
@@ -29,8 +26,7 @@ uint32_t RandomBelow(uint32_t Limit)
 TICQClient::TICQClient()
     : Net(std::make_unique<TICQNet>()), Timer(std::make_unique<TMyTimer>())
 {
-    SharedPortRangeFirst = 3000;
-    SharedPortRangeLast = 50000;
+    SetPortRange(3000, 50000);
     Net->OnNetError = [this](TICQNet*, TErrorType Type, std::string Text) { RelayError(Type, Text); };
     Net->OnFrame = [this](const TFlapHeader& Header, const uint8_t* Data) { HandleFrame(Header, Data); };
     Net->OnNetDisconnect = [this](TICQNet*) { HandleNetDisconnect(); };
@@ -54,22 +50,22 @@ TICQClient::~TICQClient()
 
 uint16_t TICQClient::PortRangeFirst()
 {
-    return SharedPortRangeFirst;
+    return ::PortRangeFirst();
 }
 
 void TICQClient::SetPortRangeFirst(uint16_t Port)
 {
-    SharedPortRangeFirst = Port;
+    SetPortRange(Port, ::PortRangeLast());
 }
 
 uint16_t TICQClient::PortRangeLast()
 {
-    return SharedPortRangeLast;
+    return ::PortRangeLast();
 }
 
 void TICQClient::SetPortRangeLast(uint16_t Port)
 {
-    SharedPortRangeLast = Port;
+    SetPortRange(::PortRangeFirst(), Port);
 }
 
 void TICQClient::SetErrorLanguage(TICQLangType Language)
