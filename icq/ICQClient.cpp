@@ -1,6 +1,9 @@
 #include "icq/ICQClient.h"
 
 #include "common/ICQLang.h"
+#include "direct/DirectControl.h"
+#include "direct/PeerPackets.h"
+#include "icq/DirectPacketHandler.h"
 #include "icq/ICQNet.h"
 #include "icq/LoginPackets.h"
 #include "icq/MessagePackets.h"
@@ -41,6 +44,7 @@ TICQClient::TICQClient()
 
 TICQClient::~TICQClient()
 {
+    DirectControl.reset();
     Net->OnNetConnectError = nullptr;
     Net->OnNetDisconnect = nullptr;
     Net->OnNetError = nullptr;
@@ -82,6 +86,7 @@ void TICQClient::SignOn(uint32_t NewStatus, bool Birthday)
     Status = Birthday ? (NewStatus | StatusFlagBirthday) : NewStatus;
     LoggedIn = false;
     Registering = false;
+    RenewDirectControl();
     CopySettings();
     // A new login gets its whole allowance, even while the previous login's time-out still runs.
     Timer->SetEnabled(false);
@@ -287,8 +292,13 @@ void TICQClient::FinishSetup()
     BuildSetIdle(Packet, FlapSeq, Normalized == StatusAway || Normalized == StatusNotAvailable);
     SendPacket(Packet);
     DCCookie = RandomBelow(2147483647);
-    // Without a direct-connection manager the block names no address, port or cookie.
-    BuildSetStatus(Packet, FlapSeq, Status, 0, ProxyType, 0, 0);
+    // Without a direct-connection manager the block names no address, port or cookie; peers cannot
+    // reach a listening port behind a proxy, so none is announced then.
+    if (DirectControl)
+        BuildSetStatus(Packet, FlapSeq, Status, DirectControl->OwnInfo.InternalIP, ProxyType, DCCookie,
+                       ProxyType == P_NONE ? DirectControl->ListenPort : 0);
+    else
+        BuildSetStatus(Packet, FlapSeq, Status, 0, ProxyType, 0, 0);
     SendPacket(Packet);
     BuildClientReady(Packet, FlapSeq);
     SendPacket(Packet);
@@ -353,4 +363,45 @@ void TICQClient::HandleFrameDump(const void* Buffer, uint32_t BufLen, bool Incom
 {
     if (OnPktParse)
         OnPktParse(this, Buffer, BufLen, Incoming);
+}
+
+void TICQClient::RenewDirectControl()
+{
+    DirectControl.reset();
+    if (DisableDirectConnections)
+        return;
+    DirectControl = std::make_unique<TDirectControl>(UIN);
+    DirectControl->OnPacketDump = [this](TicqDCM*, const void* Buffer, uint32_t Length, bool Incoming, uint32_t Peer) {
+        HandleDirectFrameDump(Buffer, Length, Incoming, Peer);
+    };
+    DirectControl->OnPeerPacket = [this](TMySocket*, uint32_t Peer, uint32_t Length, uint8_t* Packet) {
+        HandleDirectPacket(Peer, Length, Packet);
+    };
+    DirectControl->OnDCError = [this](TicqDCM*, TErrorType Type, std::string Text) { RelayError(Type, Text); };
+}
+
+void TICQClient::AddDirectPeer(uint32_t Contact, uint8_t Kind, uint32_t PeerCookie, uint32_t ExternalIP,
+                               uint32_t InternalIP, uint16_t PeerPort)
+{
+    if (!DirectControl)
+        return;
+    if (Kind == 2 || Kind == 4)
+        DirectControl->AddPeer(Contact, PeerCookie, ExternalIP, InternalIP, PeerPort);
+    else
+        RelayError(ERR_WARNING, ErrorText(LANG_EN, 8));
+}
+
+// Packet holds the framed bytes; anything that is not a verified message packet is ignored.
+void TICQClient::HandleDirectPacket(uint32_t PeerUIN, uint32_t Length, const uint8_t* Packet)
+{
+    constexpr uint32_t LengthSize = 2;
+    TPeerMessage Message;
+    if (Length > LengthSize && ReadPeerMessage(Packet + LengthSize, Length - LengthSize, Message))
+        TDirectPacketHandler(*this, PeerUIN).Handle(Message);
+}
+
+void TICQClient::HandleDirectFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming, uint32_t PeerUIN)
+{
+    if (OnPktDirectParse)
+        OnPktDirectParse(this, Buffer, BufLen, Incoming, PeerUIN);
 }

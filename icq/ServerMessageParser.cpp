@@ -93,7 +93,9 @@ void TServerMessageParser::HandleOnlineNotice()
     QDateTime OnlineTime;
     uint16_t IdleTime = 0, Port = 0;
     uint32_t Status = 0, ExternalIP = 0, InternalIP = 0, ICQVersion = 0, MirandaVersion = 0;
-    uint8_t ProtoVer = 0;
+    uint8_t ProtoVer = 0, ConnectionKind = 0;
+    uint32_t PeerCookie = 0;
+    bool DirectDataSeen = false;
     std::string UserCaps;
     for (uint32_t i = 0; i < TlvCount && Intact(); ++i) {
         switch (ReadIntBE(Packet, 2)) {
@@ -112,14 +114,16 @@ void TServerMessageParser::HandleOnlineNotice()
         case 0x000A:
             Skip(2);
             ExternalIP = ReadIntLE(Packet, 4);
+            DirectDataSeen = true;
             break;
         case 0x000C:
             Skip(2);
             InternalIP = ReadIntLE(Packet, 4);
             Port = static_cast<uint16_t>(ReadIntBE(Packet, 4));
-            Skip(1);  // connection kind, for the direct-connection manager
+            ConnectionKind = static_cast<uint8_t>(ReadIntBE(Packet, 1));
             ProtoVer = static_cast<uint8_t>(ReadIntBE(Packet, 2));
-            Skip(4 + 8);  // direct-connection cookie and two unused words
+            PeerCookie = ReadIntLE(Packet, 4);
+            Skip(8);
             ICQVersion = ReadIntBE(Packet, 4);
             MirandaVersion = ReadIntBE(Packet, 4);
             Skip(6);
@@ -134,6 +138,11 @@ void TServerMessageParser::HandleOnlineNotice()
     }
     if (!Intact())
         return;
+    // Handed over once the whole notice is read, so the connection kind is known whichever of its
+    // two TLVs comes first.
+    if (DirectDataSeen)
+        Client.AddDirectPeer(static_cast<uint32_t>(TextToInt64(UIN)), ConnectionKind, PeerCookie, ExternalIP,
+                             InternalIP, Port);
     if (Client.OnStatusChange)
         Client.OnStatusChange(&Client, UIN, Status);
     if (Client.OnOnlineInfo)

@@ -69,11 +69,7 @@ struct HeldPort {
 
 class ListeningServerTest : public ::testing::Test {
 protected:
-    ListeningServerTest()
-    {
-        SetListenAddress(htonl(INADDR_LOOPBACK));
-        SetPortRange(3000, 50000);
-    }
+    ListeningServerTest() { SetPortRange(3000, 50000); }
     ~ListeningServerTest() override { SetPortRange(3000, 50000); }
 
     // Listens on a port of the system's choice and records every accepted socket and its events.
