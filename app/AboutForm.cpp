@@ -1,9 +1,7 @@
 #include "app/AboutForm.h"
 
-#include "app/FlatButton.h"
 #include "app/LedLine.h"
 #include "app/Look.h"
-#include "app/MainForm.h"
 #include "app/Pictures.h"
 #include "bot/Responder.h"
 #include "app/WindowDrag.h"
@@ -29,10 +27,8 @@ QString LedText()
 }
 }  // namespace
 
-Taboutfrm::Taboutfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
+Taboutfrm::Taboutfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("О программе"))
 {
-    look::MakeBorderless(this);
-    setWindowTitle(QStringLiteral("О программе"));
     setFixedSize(600, 230);
     setStyleSheet(styleSheet() + QStringLiteral("Taboutfrm { border: 1px solid lime; }"));
     setAttribute(Qt::WA_StyledBackground);
@@ -61,19 +57,10 @@ Taboutfrm::Taboutfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     MakeDragSurface(Memo1->viewport());
 
-    EncartaButton1 = new FlatButton(QStringLiteral("OK"), this);
-    EncartaButton1->setGeometry(260, 196, 80, 24);
-    connect(EncartaButton1, &FlatButton::clicked, this, &Taboutfrm::EncartaButton1Click);
+    EncartaButton1 = AddButton(this, QStringLiteral("OK"), QRect(260, 196, 80, 24), [this] { EncartaButton1Click(); });
 }
 
 void Taboutfrm::EncartaButton1Click()
 {
-    mainfrm_.setEnabled(true);
-    hide();
-}
-
-void Taboutfrm::showEvent(QShowEvent* event)
-{
-    look::CentreOn(this, &mainfrm_);
-    QWidget::showEvent(event);
+    CloseToHost();
 }

@@ -1,19 +1,18 @@
 #pragma once
 
-#include <QWidget>
+#include "app/BorderlessDialog.h"
 
 class FlatButton;
 class LedLine;
 class QLabel;
 class QPlainTextEdit;
-class Tmainfrm;
 
 // The about box: a picture, the scrolling LED line with the web address and the authors, the
 // version label and a short description.
-class Taboutfrm : public QWidget {
+class Taboutfrm : public BorderlessDialog {
     Q_OBJECT
 public:
-    explicit Taboutfrm(Tmainfrm& mainfrm);
+    explicit Taboutfrm(DialogHost& host);
 
     void EncartaButton1Click();  // OK
 
@@ -22,10 +21,4 @@ public:
     QLabel* Label1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     FlatButton* EncartaButton1 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    Tmainfrm& mainfrm_;
 };

@@ -1,22 +1,22 @@
 #pragma once
 
-#include <QWidget>
+#include "app/BorderlessDialog.h"
+
+#include <string>
 
 class FlatButton;
 class QLabel;
 class QLineEdit;
-class Tmainfrm;
-class Tvalisfrm;
 
-// Adds a (phrase, reply) pair, lower-cased; a phrase already in the base passes to the
-// already-exists dialog. The edits keep their texts from one use to the next.
-class Taddfrm : public QWidget {
+// Adds a (phrase, reply) pair; a phrase already in the base leads to the question whether to
+// replace it. The edits keep their texts from one use to the next.
+class Taddfrm : public BorderlessDialog {
     Q_OBJECT
 public:
-    explicit Taddfrm(Tmainfrm& mainfrm);
+    explicit Taddfrm(DialogHost& host);
 
-    // The already-exists dialog is created after this one.
-    void SetValueExistsDialog(Tvalisfrm* valisfrm);
+    // Opens with `phrase` (Windows-1251) in the phrase edit; the reply edit keeps its text.
+    void OpenWithPhrase(const std::string& phrase);
 
     void EncartaButton1Click();  // add
     void EncartaButton2Click();  // cancel
@@ -27,13 +27,4 @@ public:
     QLineEdit* RzEdit2 = nullptr;  // reply
     FlatButton* EncartaButton1 = nullptr;
     FlatButton* EncartaButton2 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void RemoveEmptyFirstEntry();
-
-    Tmainfrm& mainfrm_;
-    Tvalisfrm* valisfrm_ = nullptr;
 };

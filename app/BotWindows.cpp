@@ -7,7 +7,6 @@
 #include "app/ExceptionForm.h"
 #include "app/ExitForm.h"
 #include "app/LoginForm.h"
-#include "app/Look.h"
 #include "app/MainForm.h"
 #include "app/ValisForm.h"
 #include "common/TextCodec.h"
@@ -21,22 +20,17 @@ BotWindows::BotWindows(const std::filesystem::path& baseDir, const std::optional
         mainfrm->Client().ICQServer = server->host;
         mainfrm->Client().ICQPort = server->port;
     }
-    exitfrm = std::make_unique<Texitfrm>(*mainfrm);
-    aboutfrm = std::make_unique<Taboutfrm>(*mainfrm);
-    loginfrm = std::make_unique<Tloginfrm>(*mainfrm);
-    addfrm = std::make_unique<Taddfrm>(*mainfrm);
-    valisfrm = std::make_unique<Tvalisfrm>(*mainfrm, *addfrm);
-    changefrm = std::make_unique<Tchangefrm>(*mainfrm);
-    deletefrm = std::make_unique<Tdeletefrm>(*mainfrm);
-    exceptionfrm = std::make_unique<Texceptionfrm>(*mainfrm);
-    addfrm->SetValueExistsDialog(valisfrm.get());
-    for (QWidget* dialog : std::initializer_list<QWidget*>{exitfrm.get(), aboutfrm.get(), loginfrm.get(), addfrm.get(),
-                                                           valisfrm.get(), changefrm.get(), deletefrm.get(),
-                                                           exceptionfrm.get()}) {
-        look::KeepAboveOwner(dialog, mainfrm.get());
-    }
+    DialogHost& host = *mainfrm;
+    exitfrm = std::make_unique<Texitfrm>(host);
+    aboutfrm = std::make_unique<Taboutfrm>(host);
+    loginfrm = std::make_unique<Tloginfrm>(host);
+    addfrm = std::make_unique<Taddfrm>(host);
+    valisfrm = std::make_unique<Tvalisfrm>(host);
+    changefrm = std::make_unique<Tchangefrm>(host);
+    deletefrm = std::make_unique<Tdeletefrm>(host);
+    exceptionfrm = std::make_unique<Texceptionfrm>(host);
     mainfrm->SetDialogs({exitfrm.get(), aboutfrm.get(), loginfrm.get(), addfrm.get(), changefrm.get(),
-                         deletefrm.get(), exceptionfrm.get()});
+                         deletefrm.get(), exceptionfrm.get(), valisfrm.get()});
 }
 
 BotWindows::~BotWindows() = default;

@@ -1,10 +1,7 @@
 #include "app/ChangeForm.h"
 
-#include "app/FlatButton.h"
+#include "app/DialogHost.h"
 #include "app/Look.h"
-#include "app/MainForm.h"
-#include "app/PhraseTableModel.h"
-#include "app/Pictures.h"
 #include "app/WindowDrag.h"
 #include "common/TextCodec.h"
 
@@ -12,15 +9,12 @@
 #include <QLineEdit>
 
 namespace {
-const QSize kPlateSize(580, 85);
 constexpr int kPhraseLabelWidth = 551;
 }  // namespace
 
-Tchangefrm::Tchangefrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
+Tchangefrm::Tchangefrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("Заменить фразу"))
 {
-    look::MakeBorderless(this);
-    setWindowTitle(QStringLiteral("Заменить фразу"));
-    MakeDragSurface(pictures::ShapeWindowFromPicture(this, pictures::ShapedPlate(kPlateSize)));
+    MakeDragSurface(LayPlate(QSize(580, 85)));
     MakeDragSurface(this);
     Label1 = look::PlaceLabel(this, QStringLiteral("Заменить фразу :"), 18, 5);
     Label2 = new QLabel(this);
@@ -34,38 +28,28 @@ Tchangefrm::Tchangefrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
                              static_cast<QWidget*>(Label3)}) {
         MakeDragSurface(surface);
     }
-    EncartaButton1 = new FlatButton(QStringLiteral("Заменить"), this);
-    EncartaButton1->setGeometry(190, 60, 90, 20);
-    EncartaButton2 = new FlatButton(QStringLiteral("Отмена"), this);
-    EncartaButton2->setGeometry(300, 60, 90, 20);
-    connect(EncartaButton1, &FlatButton::clicked, this, &Tchangefrm::EncartaButton1Click);
-    connect(EncartaButton2, &FlatButton::clicked, this, &Tchangefrm::EncartaButton2Click);
+    EncartaButton1 =
+        AddButton(this, QStringLiteral("Заменить"), QRect(190, 60, 90, 20), [this] { EncartaButton1Click(); });
+    EncartaButton2 =
+        AddButton(this, QStringLiteral("Отмена"), QRect(300, 60, 90, 20), [this] { EncartaButton2Click(); });
 }
 
-void Tchangefrm::SetPhrase(const std::string& phrase)
+void Tchangefrm::Open(const std::string& phrase, const std::string& reply)
 {
     phrase_ = phrase;
     Label2->setText(AnsiToQString(phrase));
+    Edit1->setText(AnsiToQString(reply));
+    Edit1->selectAll();
+    BorderlessDialog::Open();
 }
 
 void Tchangefrm::EncartaButton1Click()
 {
-    const int row = mainfrm_.CurrentRow();
-    mainfrm_.setEnabled(true);
-    PhraseTableModel& base = mainfrm_.GridModel();
-    base.SetCell(PhraseTable::PhraseColumn, row, AnsiLowerCase(phrase_));
-    base.SetCell(PhraseTable::ReplyColumn, row, AnsiLowerCase(QStringToAnsi(Edit1->text())));
-    hide();
+    Host().ChangeCurrentPhrase(phrase_, QStringToAnsi(Edit1->text()));
+    CloseToHost();
 }
 
 void Tchangefrm::EncartaButton2Click()
 {
-    mainfrm_.setEnabled(true);
-    hide();
-}
-
-void Tchangefrm::showEvent(QShowEvent* event)
-{
-    look::CentreOn(this, &mainfrm_);
-    QWidget::showEvent(event);
+    CloseToHost();
 }

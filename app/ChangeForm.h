@@ -1,23 +1,23 @@
 #pragma once
 
-#include <QWidget>
+#include "app/BorderlessDialog.h"
 
 #include <string>
 
 class FlatButton;
 class QLabel;
 class QLineEdit;
-class Tmainfrm;
 
 // Changes the reply of the current row; the phrase is shown but cannot be edited. Both are stored
 // lower-cased.
-class Tchangefrm : public QWidget {
+class Tchangefrm : public BorderlessDialog {
     Q_OBJECT
 public:
-    explicit Tchangefrm(Tmainfrm& mainfrm);
+    explicit Tchangefrm(DialogHost& host);
 
-    // Shows `phrase` (Windows-1251) in Label2; the change writes these bytes back, lower-cased.
-    void SetPhrase(const std::string& phrase);
+    // Shows `phrase` in Label2 and `reply` in the edit, wholly selected (Windows-1251); the
+    // change writes the phrase's bytes back, lower-cased.
+    void Open(const std::string& phrase, const std::string& reply);
 
     void EncartaButton1Click();  // change
     void EncartaButton2Click();  // cancel
@@ -29,10 +29,6 @@ public:
     FlatButton* EncartaButton1 = nullptr;
     FlatButton* EncartaButton2 = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    Tmainfrm& mainfrm_;
     std::string phrase_;
 };

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include "app/BorderlessDialog.h"
 
 class FlatButton;
 class QLabel;
-class Tmainfrm;
 
 // Confirms the deletion of the grid's current row.
-class Tdeletefrm : public QWidget {
+class Tdeletefrm : public BorderlessDialog {
     Q_OBJECT
 public:
-    explicit Tdeletefrm(Tmainfrm& mainfrm);
+    explicit Tdeletefrm(DialogHost& host);
 
     void EncartaButton1Click();  // delete
     void EncartaButton2Click();  // cancel
@@ -18,10 +17,4 @@ public:
     QLabel* Label1 = nullptr;
     FlatButton* EncartaButton1 = nullptr;
     FlatButton* EncartaButton2 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    Tmainfrm& mainfrm_;
 };

@@ -1,18 +1,15 @@
 #include "app/ExceptionForm.h"
 
-#include "app/FlatButton.h"
 #include "app/Look.h"
-#include "app/MainForm.h"
 #include "app/WindowDrag.h"
+#include "common/TextCodec.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 
-Texceptionfrm::Texceptionfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
+Texceptionfrm::Texceptionfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("Настройки сообщений"))
 {
-    look::MakeBorderless(this);
-    setWindowTitle(QStringLiteral("Настройки сообщений"));
     setFixedSize(573, 145);
 
     RzGroupBox1 = new QFrame(this);
@@ -38,22 +35,21 @@ Texceptionfrm::Texceptionfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
     RzEdit2->setGeometry(10, 74, 553, 21);
     RzEdit2->setCursorPosition(0);
 
-    EncartaButton1 = new FlatButton(QStringLiteral("OK"), RzGroupBox1);
-    EncartaButton1->setGeometry(246, 108, 80, 24);
-    connect(EncartaButton1, &FlatButton::clicked, this, &Texceptionfrm::EncartaButton1Click);
+    EncartaButton1 =
+        AddButton(RzGroupBox1, QStringLiteral("OK"), QRect(246, 108, 80, 24), [this] { EncartaButton1Click(); });
+}
+
+std::string Texceptionfrm::DefaultReply() const
+{
+    return QStringToAnsi(RzEdit1->text());
+}
+
+std::string Texceptionfrm::Greeting() const
+{
+    return QStringToAnsi(RzEdit2->text());
 }
 
 void Texceptionfrm::EncartaButton1Click()
 {
-    mainfrm_.setEnabled(true);
-    mainfrm_.show();
-    mainfrm_.raise();
-    mainfrm_.activateWindow();
-    hide();
-}
-
-void Texceptionfrm::showEvent(QShowEvent* event)
-{
-    look::CentreOn(this, &mainfrm_);
-    QWidget::showEvent(event);
+    CloseToHost();
 }

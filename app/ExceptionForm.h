@@ -1,19 +1,24 @@
 #pragma once
 
-#include <QWidget>
+#include "app/BorderlessDialog.h"
+
+#include <string>
 
 class FlatButton;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class Tmainfrm;
 
 // The reply settings: the default reply and the greeting, read by the responder whenever it needs
 // them, so an edit counts from the next message on.
-class Texceptionfrm : public QWidget {
+class Texceptionfrm : public BorderlessDialog {
     Q_OBJECT
 public:
-    explicit Texceptionfrm(Tmainfrm& mainfrm);
+    explicit Texceptionfrm(DialogHost& host);
+
+    // The two texts as they stand in the edits right now (Windows-1251).
+    std::string DefaultReply() const;
+    std::string Greeting() const;
 
     void EncartaButton1Click();  // OK
 
@@ -23,10 +28,4 @@ public:
     QLabel* Label2 = nullptr;
     QLineEdit* RzEdit2 = nullptr;  // the greeting
     FlatButton* EncartaButton1 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    Tmainfrm& mainfrm_;
 };

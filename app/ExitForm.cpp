@@ -1,36 +1,22 @@
 #include "app/ExitForm.h"
 
-#include "app/FlatButton.h"
-#include "app/Look.h"
-#include "app/MainForm.h"
-#include "app/Pictures.h"
+#include "app/DialogHost.h"
 #include "app/WindowDrag.h"
 
 #include <QLabel>
 
 #include <unistd.h>
 
-namespace {
-const QSize kPlateSize(290, 85);
-}
-
-Texitfrm::Texitfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm), endProcess_([] { ::_exit(0); })
+Texitfrm::Texitfrm(DialogHost& host)
+    : BorderlessDialog(host, QStringLiteral("!!!!")), endProcess_([] { ::_exit(0); })
 {
-    look::MakeBorderless(this);
-    setWindowTitle(QStringLiteral("!!!!"));
-    MakeDragSurface(pictures::ShapeWindowFromPicture(this, pictures::ShapedPlate(kPlateSize)));
+    MakeDragSurface(LayPlate(QSize(290, 85)));
     MakeDragSurface(this);
-    Label1 = new QLabel(QStringLiteral("Вы действительно хотите выйти из программы ?"), this);
-    Label1->setGeometry(16, 8, 258, 32);
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignCenter);
+    Label1 = PlaceQuestion(QStringLiteral("Вы действительно хотите выйти из программы ?"));
     MakeDragSurface(Label1);
-    EncartaButton1 = new FlatButton(QStringLiteral("OK"), this);
-    EncartaButton1->setGeometry(60, 48, 75, 22);
-    EncartaButton2 = new FlatButton(QStringLiteral("Cancel"), this);
-    EncartaButton2->setGeometry(155, 48, 75, 22);
-    connect(EncartaButton1, &FlatButton::clicked, this, &Texitfrm::EncartaButton1Click);
-    connect(EncartaButton2, &FlatButton::clicked, this, &Texitfrm::EncartaButton2Click);
+    EncartaButton1 = AddButton(this, QStringLiteral("OK"), QRect(60, 48, 75, 22), [this] { EncartaButton1Click(); });
+    EncartaButton2 =
+        AddButton(this, QStringLiteral("Cancel"), QRect(155, 48, 75, 22), [this] { EncartaButton2Click(); });
 }
 
 void Texitfrm::SetProcessEnd(std::function<void()> endProcess)
@@ -40,19 +26,11 @@ void Texitfrm::SetProcessEnd(std::function<void()> endProcess)
 
 void Texitfrm::EncartaButton1Click()
 {
-    mainfrm_.SavePhraseBase();
+    Host().SavePhraseBase();
     endProcess_();
 }
 
 void Texitfrm::EncartaButton2Click()
 {
-    mainfrm_.setEnabled(true);
-    mainfrm_.show();
-    hide();
-}
-
-void Texitfrm::showEvent(QShowEvent* event)
-{
-    look::CentreOn(this, &mainfrm_);
-    QWidget::showEvent(event);
+    CloseToHost();
 }

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QWidget>
+#include "app/BorderlessDialog.h"
 
 #include <functional>
 
 class FlatButton;
 class QLabel;
-class Tmainfrm;
 
 // The exit confirmation. "OK" saves the phrase base and ends the process at once.
-class Texitfrm : public QWidget {
+class Texitfrm : public BorderlessDialog {
     Q_OBJECT
 public:
-    explicit Texitfrm(Tmainfrm& mainfrm);
+    explicit Texitfrm(DialogHost& host);
 
     // How the process ends after a confirmed exit; by default at once, with status 0.
     void SetProcessEnd(std::function<void()> endProcess);
@@ -24,10 +23,6 @@ public:
     FlatButton* EncartaButton1 = nullptr;
     FlatButton* EncartaButton2 = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    Tmainfrm& mainfrm_;
     std::function<void()> endProcess_;
 };

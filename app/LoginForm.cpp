@@ -1,8 +1,8 @@
 #include "app/LoginForm.h"
 
-#include "app/FlatButton.h"
+#include "app/DialogHost.h"
 #include "app/Look.h"
-#include "app/MainForm.h"
+#include "icq/ICQClient.h"
 #include "bot/ServerAddress.h"
 #include "app/StandardBoxes.h"
 #include "bot/StrictInteger.h"
@@ -36,10 +36,8 @@ QLineEdit* PlaceEdit(QWidget* parent, const QString& text, const QRect& geometry
 }
 }  // namespace
 
-Tloginfrm::Tloginfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
+Tloginfrm::Tloginfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("Настройки подключения"))
 {
-    look::MakeBorderless(this);
-    setWindowTitle(QStringLiteral("Настройки подключения"));
     setFixedSize(kWidth, kHeight);
 
     Label1 = look::PlaceLabel(this, QStringLiteral("UIN#"), 8, 10);
@@ -48,7 +46,7 @@ Tloginfrm::Tloginfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
     RzEdit2 = PlaceEdit(this, QString(), QRect(kEditX, 32, kEditWidth, 20));
     RzEdit2->setEchoMode(QLineEdit::Password);
     ServerLabel = look::PlaceLabel(this, QStringLiteral("SERVER#"), 8, 58);
-    const TICQClient& client = mainfrm_.Client();
+    const TICQClient& client = Host().Client();
     ServerEdit = PlaceEdit(this, AnsiToQString(ServerAddressText({client.ICQServer, client.ICQPort})),
                            QRect(kEditX, 56, kEditWidth, 20));
 
@@ -56,12 +54,10 @@ Tloginfrm::Tloginfrm(Tmainfrm& mainfrm) : mainfrm_(mainfrm)
     RzCheckBox1->setGeometry(8, 82, 150, 20);
     connect(RzCheckBox1, &QCheckBox::toggled, this, &Tloginfrm::RzCheckBox1Click);
 
-    EncartaButton1 = new FlatButton(QStringLiteral("Подключиться"), this);
-    EncartaButton1->setGeometry(160, 80, 96, 22);
-    EncartaButton2 = new FlatButton(QStringLiteral("Отмена"), this);
-    EncartaButton2->setGeometry(262, 80, 64, 22);
-    connect(EncartaButton1, &FlatButton::clicked, this, &Tloginfrm::EncartaButton1Click);
-    connect(EncartaButton2, &FlatButton::clicked, this, &Tloginfrm::EncartaButton2Click);
+    EncartaButton1 =
+        AddButton(this, QStringLiteral("Подключиться"), QRect(160, 80, 96, 22), [this] { EncartaButton1Click(); });
+    EncartaButton2 =
+        AddButton(this, QStringLiteral("Отмена"), QRect(262, 80, 64, 22), [this] { EncartaButton2Click(); });
 
     Label5 = new QLabel(QStringLiteral("Внимание если UIN или пароль неверны ,\r\n"
                                        " то перезапустите программу во избежание ошибок !"),
@@ -104,7 +100,7 @@ bool Tloginfrm::ApplyServer()
         ShowErrorBox(NotAServer(ServerEdit->text()));
         return false;
     }
-    TICQClient& client = mainfrm_.Client();
+    TICQClient& client = Host().Client();
     client.ICQServer = server->host;
     client.ICQPort = server->port;
     return true;
@@ -120,7 +116,7 @@ bool Tloginfrm::ApplyProxy()
         ShowErrorBox(NotAnInteger(Edit2->text()));
         return false;
     }
-    TICQClient& client = mainfrm_.Client();
+    TICQClient& client = Host().Client();
     client.ProxyResolve = true;
     client.ProxyHost = QStringToAnsi(Edit1->text());
     // Only the low 16 bits are kept: 70000 becomes 4464.
@@ -130,8 +126,7 @@ bool Tloginfrm::ApplyProxy()
 
 void Tloginfrm::EncartaButton1Click()
 {
-    hide();
-    mainfrm_.setEnabled(true);
+    CloseToHost();
     if (!ApplyServer() || !ApplyProxy()) {
         return;
     }
@@ -140,7 +135,7 @@ void Tloginfrm::EncartaButton1Click()
         ShowErrorBox(NotAnInteger(RzEdit1->text()));
         return;
     }
-    TICQClient& client = mainfrm_.Client();
+    TICQClient& client = Host().Client();
     client.UIN = static_cast<uint32_t>(*uin);
     client.Password = QStringToAnsi(RzEdit2->text());
     client.SignOn(0, false);
@@ -148,12 +143,10 @@ void Tloginfrm::EncartaButton1Click()
 
 void Tloginfrm::EncartaButton2Click()
 {
-    hide();
-    mainfrm_.setEnabled(true);
+    CloseToHost();
 }
 
-void Tloginfrm::showEvent(QShowEvent* event)
+std::string Tloginfrm::UinText() const
 {
-    look::CentreOn(this, &mainfrm_);
-    QWidget::showEvent(event);
+    return QStringToAnsi(RzEdit1->text());
 }

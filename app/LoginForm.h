@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QWidget>
+#include "app/BorderlessDialog.h"
+
+#include <string>
 
 class FlatButton;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class Tmainfrm;
 
 // The connection settings: UIN, password, login server and an optional proxy address. "Подключиться"
 // hands them to the main window's client and starts the login.
-class Tloginfrm : public QWidget {
+class Tloginfrm : public BorderlessDialog {
     Q_OBJECT
 public:
     // The server line that this dialog has beyond UIN and password makes it this much higher.
@@ -19,7 +20,10 @@ public:
     static constexpr int kHeight = 130 + kServerLineHeight;
     static constexpr int kHeightAfterProxyClick = 147 + kServerLineHeight;
 
-    explicit Tloginfrm(Tmainfrm& mainfrm);
+    explicit Tloginfrm(DialogHost& host);
+
+    // The UIN edit's text as typed (Windows-1251), which the caption shows after a login.
+    std::string UinText() const;
 
     void RzCheckBox1Click();
     void EncartaButton1Click();  // connect
@@ -41,13 +45,8 @@ public:
     FlatButton* EncartaButton2 = nullptr;
     QLabel* Label5 = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void BuildProxyFrame();
     bool ApplyServer();
     bool ApplyProxy();
-
-    Tmainfrm& mainfrm_;
 };

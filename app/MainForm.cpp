@@ -6,6 +6,7 @@
 #include "app/DeleteForm.h"
 #include "app/ExceptionForm.h"
 #include "app/ExitForm.h"
+#include "app/ValisForm.h"
 #include "bot/LogExport.h"
 #include "app/LogList.h"
 #include "app/LoginForm.h"
@@ -22,7 +23,6 @@
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QUrl>
@@ -42,6 +42,8 @@ constexpr int kOuterHeightWithLogs = 594;
 constexpr int kOuterHeightWithoutLogs = 390;
 // A log line of a message starts with "MSG: ", which adding it as a phrase drops.
 constexpr size_t kMessagePrefixLength = 5;
+// A fresh base holds the header row and one empty entry row; the first add removes that row.
+constexpr int kFreshBaseRowsAfterAdd = 3;
 
 const QString kHelpText = QStringLiteral(
     "Parrox отвечает на сообщения ICQ по списку фраз.\n\n"
@@ -264,12 +266,10 @@ int Tmainfrm::CurrentRow() const
     return grid->CurrentRow();
 }
 
-void Tmainfrm::OpenDialog(QWidget* dialog)
+void Tmainfrm::OpenDialog(BorderlessDialog* dialog)
 {
     setEnabled(false);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    dialog->Open();
 }
 
 void Tmainfrm::N1Click()
@@ -295,10 +295,8 @@ void Tmainfrm::N5Click()
 void Tmainfrm::N13Click()
 {
     const int row = CurrentRow();
-    OpenDialog(dialogs_.changefrm);
-    dialogs_.changefrm->SetPhrase(table_.Cell(PhraseTable::PhraseColumn, row));
-    dialogs_.changefrm->Edit1->setText(AnsiToQString(table_.Cell(PhraseTable::ReplyColumn, row)));
-    dialogs_.changefrm->Edit1->selectAll();
+    setEnabled(false);
+    dialogs_.changefrm->Open(table_.Cell(PhraseTable::PhraseColumn, row), table_.Cell(PhraseTable::ReplyColumn, row));
 }
 
 void Tmainfrm::N4Click()
@@ -358,8 +356,8 @@ void Tmainfrm::N17Click()
         return;
     }
     const std::string phrase = line->size() > kMessagePrefixLength ? line->substr(kMessagePrefixLength) : "";
-    OpenDialog(dialogs_.addfrm);
-    dialogs_.addfrm->RzEdit1->setText(AnsiToQString(phrase));
+    setEnabled(false);
+    dialogs_.addfrm->OpenWithPhrase(phrase);
 }
 
 void Tmainfrm::N21Click()
@@ -390,17 +388,17 @@ void Tmainfrm::AppendAdditionsLog(const std::string& line)
 
 std::string Tmainfrm::DefaultReply() const
 {
-    return QStringToAnsi(dialogs_.exceptionfrm->RzEdit1->text());
+    return dialogs_.exceptionfrm->DefaultReply();
 }
 
 std::string Tmainfrm::Greeting() const
 {
-    return QStringToAnsi(dialogs_.exceptionfrm->RzEdit2->text());
+    return dialogs_.exceptionfrm->Greeting();
 }
 
 std::string Tmainfrm::UinEditText() const
 {
-    return QStringToAnsi(dialogs_.loginfrm->RzEdit1->text());
+    return dialogs_.loginfrm->UinText();
 }
 
 void Tmainfrm::SetCaption(const std::string& caption)
@@ -420,4 +418,65 @@ void Tmainfrm::closeEvent(QCloseEvent* event)
     SavePhraseBase();
     event->accept();
     emit closed();
+}
+
+void Tmainfrm::DialogClosed()
+{
+    setEnabled(true);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool Tmainfrm::AddPhrase(const std::string& phrase, const std::string& reply)
+{
+    const bool isNew = table_.Find(phrase) < 0;
+    if (isNew) {
+        model_->AppendRow();
+        const int last = table_.RowCount() - 1;
+        model_->SetCell(PhraseTable::PhraseColumn, last, AnsiLowerCase(phrase));
+        model_->SetCell(PhraseTable::ReplyColumn, last, AnsiLowerCase(reply));
+    } else {
+        dialogs_.valisfrm->Open(phrase, reply);
+    }
+    RemoveEmptyFirstEntry();
+    RefreshPhraseCount();
+    return isNew;
+}
+
+void Tmainfrm::RemoveEmptyFirstEntry()
+{
+    if (table_.RowCount() == kFreshBaseRowsAfterAdd && table_.Cell(PhraseTable::PhraseColumn, 1).empty() &&
+        table_.Cell(PhraseTable::ReplyColumn, 1).empty()) {
+        DeletePhraseRow(1);
+    }
+}
+
+void Tmainfrm::ReplacePhrase(const std::string& phrase, const std::string& reply)
+{
+    const int row = table_.Find(phrase);
+    // The main window stayed disabled since the add, so the row is still there; a base edited
+    // some other way in between is left alone.
+    if (row >= 0) {
+        model_->SetCell(PhraseTable::PhraseColumn, row, phrase);
+        model_->SetCell(PhraseTable::ReplyColumn, row, reply);
+    }
+}
+
+void Tmainfrm::ReturnToAddDialog()
+{
+    dialogs_.addfrm->Open();
+}
+
+void Tmainfrm::ChangeCurrentPhrase(const std::string& phrase, const std::string& reply)
+{
+    const int row = CurrentRow();
+    model_->SetCell(PhraseTable::PhraseColumn, row, AnsiLowerCase(phrase));
+    model_->SetCell(PhraseTable::ReplyColumn, row, AnsiLowerCase(reply));
+}
+
+void Tmainfrm::DeleteCurrentPhrase()
+{
+    DeletePhraseRow(CurrentRow());
+    RefreshPhraseCount();
 }

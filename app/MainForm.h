@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DialogHost.h"
 #include "bot/PhraseTable.h"
 #include "bot/ResponderView.h"
 #include "icq/ICQClient.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+class BorderlessDialog;
 class LogList;
 class PhraseGrid;
 class PhraseTableModel;
@@ -24,10 +26,11 @@ class Tdeletefrm;
 class Texceptionfrm;
 class Texitfrm;
 class Tloginfrm;
+class Tvalisfrm;
 
 // The bot's main window: the phrase grid with its count, the two logs, the menus, the ICQ client
 // and the responder that answers through it. Creating it loads the phrase base; closing it saves.
-class Tmainfrm : public QMainWindow, public ResponderView {
+class Tmainfrm : public QMainWindow, public ResponderView, public DialogHost {
     Q_OBJECT
 public:
     // The other windows, which the main window opens; they are created after it.
@@ -39,6 +42,7 @@ public:
         Tchangefrm* changefrm = nullptr;
         Tdeletefrm* deletefrm = nullptr;
         Texceptionfrm* exceptionfrm = nullptr;
+        Tvalisfrm* valisfrm = nullptr;
     };
 
     explicit Tmainfrm(std::filesystem::path baseDir);
@@ -47,16 +51,11 @@ public:
     void SetDialogs(const Dialogs& dialogs);
 
     void LoadPhraseBase();
-    void SavePhraseBase();
-    // Sets the count label to the number of phrases.
-    void RefreshPhraseCount();
-    // Deletes a row of the phrase base; the rows below move up.
-    void DeletePhraseRow(int row);
+    void SavePhraseBase() override;
 
-    PhraseTableModel& GridModel() { return *model_; }
     const PhraseTable& Table() const { return table_; }
     int CurrentRow() const;
-    TICQClient& Client() { return client; }
+    TICQClient& Client() override { return client; }
 
     // Menu commands.
     void N1Click();   // connection settings
@@ -95,6 +94,15 @@ public:
     void SetCaption(const std::string& caption) override;
     void ShowRowLimitBox(const std::string& caption, const std::string& text) override;
 
+    // DialogHost
+    QWidget* HostWindow() override { return this; }
+    void DialogClosed() override;
+    bool AddPhrase(const std::string& phrase, const std::string& reply) override;
+    void ReplacePhrase(const std::string& phrase, const std::string& reply) override;
+    void ReturnToAddDialog() override;
+    void ChangeCurrentPhrase(const std::string& phrase, const std::string& reply) override;
+    void DeleteCurrentPhrase() override;
+
 signals:
     // The window has closed and the phrase base is saved: the program may end.
     void closed();
@@ -108,7 +116,12 @@ private:
     void BuildMenus();
     void BuildPopupMenus();
     void ConfigureClient();
-    void OpenDialog(QWidget* dialog);
+    void OpenDialog(BorderlessDialog* dialog);
+    // Sets the count label to the number of phrases.
+    void RefreshPhraseCount();
+    // Deletes a row of the phrase base; the rows below move up.
+    void DeletePhraseRow(int row);
+    void RemoveEmptyFirstEntry();
     void SetOuterHeight(int outerHeight);
     void ShowLogPageQuestion(const QString& pagePath);
 

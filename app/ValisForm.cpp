@@ -1,60 +1,34 @@
 #include "app/ValisForm.h"
 
-#include "app/AddForm.h"
-#include "app/FlatButton.h"
-#include "app/Look.h"
-#include "app/MainForm.h"
-#include "app/PhraseTableModel.h"
-#include "app/Pictures.h"
-#include "common/TextCodec.h"
+#include "app/DialogHost.h"
 
 #include <QLabel>
-#include <QLineEdit>
 
-namespace {
-const QSize kPlateSize(290, 85);
+Tvalisfrm::Tvalisfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("Данная фраза уже в списке !"))
+{
+    LayPlate(QSize(290, 85));
+    Label1 = PlaceQuestion(QStringLiteral("Данная фраза уже есть в списке ! Заменить её ?"));
+    EncartaButton1 =
+        AddButton(this, QStringLiteral("Заменить"), QRect(55, 48, 85, 22), [this] { EncartaButton1Click(); });
+    EncartaButton2 =
+        AddButton(this, QStringLiteral("Отмена"), QRect(150, 48, 85, 22), [this] { EncartaButton2Click(); });
 }
 
-Tvalisfrm::Tvalisfrm(Tmainfrm& mainfrm, Taddfrm& addfrm) : mainfrm_(mainfrm), addfrm_(addfrm)
+void Tvalisfrm::Open(const std::string& phrase, const std::string& reply)
 {
-    look::MakeBorderless(this);
-    setWindowTitle(QStringLiteral("Данная фраза уже в списке !"));
-    pictures::ShapeWindowFromPicture(this, pictures::ShapedPlate(kPlateSize));
-    Label1 = new QLabel(QStringLiteral("Данная фраза уже есть в списке ! Заменить её ?"), this);
-    Label1->setGeometry(16, 8, 258, 32);
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignCenter);
-    EncartaButton1 = new FlatButton(QStringLiteral("Заменить"), this);
-    EncartaButton1->setGeometry(55, 48, 85, 22);
-    EncartaButton2 = new FlatButton(QStringLiteral("Отмена"), this);
-    EncartaButton2->setGeometry(150, 48, 85, 22);
-    connect(EncartaButton1, &FlatButton::clicked, this, &Tvalisfrm::EncartaButton1Click);
-    connect(EncartaButton2, &FlatButton::clicked, this, &Tvalisfrm::EncartaButton2Click);
+    phrase_ = phrase;
+    reply_ = reply;
+    BorderlessDialog::Open();
 }
 
 void Tvalisfrm::EncartaButton1Click()
 {
-    const std::string phrase = QStringToAnsi(addfrm_.RzEdit1->text());
-    const int row = mainfrm_.Table().Find(phrase);
-    // The main window stayed disabled since the add, so the row is still there; a base edited
-    // some other way in between is left alone.
-    if (row >= 0) {
-        PhraseTableModel& base = mainfrm_.GridModel();
-        base.SetCell(PhraseTable::PhraseColumn, row, phrase);
-        base.SetCell(PhraseTable::ReplyColumn, row, QStringToAnsi(addfrm_.RzEdit2->text()));
-    }
-    mainfrm_.setEnabled(true);
-    hide();
+    Host().ReplacePhrase(phrase_, reply_);
+    CloseToHost();
 }
 
 void Tvalisfrm::EncartaButton2Click()
 {
-    addfrm_.show();
     hide();
-}
-
-void Tvalisfrm::showEvent(QShowEvent* event)
-{
-    look::CentreOn(this, &mainfrm_);
-    QWidget::showEvent(event);
+    Host().ReturnToAddDialog();
 }

@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QWidget>
+#include "app/BorderlessDialog.h"
+
+#include <string>
 
 class FlatButton;
 class QLabel;
-class Taddfrm;
-class Tmainfrm;
 
-// "The phrase is already in the list": replace the matching row with the add dialog's texts as
-// typed, or go back to the add dialog.
-class Tvalisfrm : public QWidget {
+// "The phrase is already in the list": replace the matching row with the pair as typed, or go
+// back to the add dialog.
+class Tvalisfrm : public BorderlessDialog {
     Q_OBJECT
 public:
-    Tvalisfrm(Tmainfrm& mainfrm, Taddfrm& addfrm);
+    explicit Tvalisfrm(DialogHost& host);
+
+    // Asks about the add dialog's pair (Windows-1251), which a replace writes as it is.
+    void Open(const std::string& phrase, const std::string& reply);
 
     void EncartaButton1Click();  // replace
     void EncartaButton2Click();  // cancel
@@ -21,10 +24,7 @@ public:
     FlatButton* EncartaButton1 = nullptr;
     FlatButton* EncartaButton2 = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    Tmainfrm& mainfrm_;
-    Taddfrm& addfrm_;
+    std::string phrase_;
+    std::string reply_;
 };

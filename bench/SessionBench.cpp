@@ -1,6 +1,5 @@
 // The session end to end over loopback: how fast a signed-on client answers, how many answers it
-// gives per second, and what it costs while idle. Needs the test server of the test support library.
-#if __has_include("support/OscarTestServer.h")
+// gives per second, and what it costs while idle.
 
 #include "icq/ICQClient.h"
 #include "support/OscarTestServer.h"
@@ -199,5 +198,3 @@ void BM_IdleSignedOnClient(benchmark::State& state)
 BENCHMARK(BM_IdleSignedOnClient)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-#endif

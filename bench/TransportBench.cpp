@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -135,6 +136,9 @@ void BM_RawRoundTrip(benchmark::State& state)
     address.sin_port = htons(peer.port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    // As the engine's sockets do: two frames must not wait for the peer's delayed acknowledgement.
+    const int noDelay = 1;
+    ::setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     std::string frame(FrameSize, 'x');
     for (auto _ : state) {
         for (std::size_t i = 0; i < framesPerAnswer; ++i)

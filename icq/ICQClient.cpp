@@ -205,6 +205,7 @@ int TICQClient::LoginRefusalText(const std::string& CodeBytes)
 
 void TICQClient::FailLogin(int TextNumber)
 {
+    Net->ReleaseSockets();
     ReportError(ERR_LOGIN, TextNumber);
     HandleConnectFailed();
 }
@@ -222,7 +223,9 @@ void TICQClient::Redirect(const std::string& Address)
     TPacketBuffer Packet;
     BuildSignOffFrame(Packet, FlapSeq);
     SendPacket(Packet);
-    Net->CloseConnection();
+    // Leaving the login server is no loss of the session: no event, but the time-out ends here.
+    Net->ReleaseSockets();
+    Timer->SetEnabled(false);
     CopySettings();
     const size_t Colon = Address.find(':');
     Net->Host = Address.substr(0, Colon);
@@ -340,14 +343,12 @@ void TICQClient::HandleConnectFailed()
         OnConnectionFailed(this);
 }
 
+// The client releases the connection itself wherever it ends a session, so a disconnect that
+// arrives is always the server's or the network's doing, in the login phase as well as later.
 void TICQClient::HandleNetDisconnect()
 {
-    Timer->SetEnabled(false);
-    if (!LoggedIn)
-        return;
-    LoggedIn = false;
-    if (OnConnectionFailed)
-        OnConnectionFailed(this);
+    Net->ReleaseSockets();
+    HandleConnectFailed();
 }
 
 void TICQClient::HandleTimeout()

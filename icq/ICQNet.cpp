@@ -2,6 +2,12 @@
 
 #include "common/ICQLang.h"
 #include "transport/EventSocket.h"
+#include "transport/HTTPSSocket.h"
+#include "transport/HTTPSocket.h"
+#include "transport/SOCKS4Socket.h"
+#include "transport/SOCKS5Socket.h"
+
+#include <vector>
 
 TICQNet::TICQNet() = default;
 
@@ -10,17 +16,31 @@ TICQNet::~TICQNet()
     ReleaseSockets();
 }
 
+namespace {
+
+// The port on which an HTTP proxy is asked to reach the tunnel's gateway.
+constexpr uint16_t GatewayPort = 80;
+constexpr int TunnelClosedText = 2;
+// A record's length field counts 12 bytes besides the payload.
+constexpr std::size_t LongestPostedPayload = 0xFFFF - 12;
+
+}  // namespace
+
 void TICQNet::OpenConnection()
 {
     RecvCount = 0;
     HeaderParsed = false;
     ReleaseSockets();
-    if (ProxyType != P_NONE)
+    HelloSent = false;
+    DataSocketReady = false;
+    LoginRecordPending = false;
+    MainSocket = NewMainSocket();
+    if (!MainSocket)
         return;
-    MainSocket = std::make_unique<TEventSocket>();
-    MainSocket->Host = Host;
-    MainSocket->Port = Port;
-    MainSocket->Established = true;
+    if (ProxyType == P_HTTP) {
+        TNetBuffer::Guard Lock(TunnelQueue);
+        TunnelQueue.Clear();
+    }
     MainSocket->ProxyUserID = ProxyUserID;
     MainSocket->ProxyPass = ProxyPass;
     MainSocket->ProxyAuth = ProxyAuth;
@@ -31,6 +51,16 @@ void TICQNet::OpenConnection()
 
 void TICQNet::SendFrame(const void* Buffer, size_t Length)
 {
+    if (ProxyType == P_HTTP) {
+        if (OnFrameDump)
+            OnFrameDump(this, Buffer, static_cast<uint32_t>(Length), false);
+        {
+            TNetBuffer::Guard Lock(TunnelQueue);
+            TunnelQueue.Append(Buffer, Length);
+        }
+        FlushTunnelQueue();
+        return;
+    }
     if (!MainSocket)
         return;
     if (OnFrameDump)
@@ -50,38 +80,232 @@ void TICQNet::ReleaseSockets()
     ++SocketGeneration;
     // A socket stops its thread when destroyed, from inside its own event as well.
     MainSocket.reset();
+    DataSocket.reset();
+    DataSocketReady = false;
+}
+
+std::unique_ptr<TEventSocket> TICQNet::NewMainSocket() const
+{
+    std::unique_ptr<TEventSocket> Socket;
+    switch (ProxyType) {
+    case P_NONE:
+        Socket = std::make_unique<TEventSocket>();
+        Socket->Host = Host;
+        Socket->Port = Port;
+        Socket->Established = true;
+        return Socket;
+    case P_SOCKS4:
+        Socket = std::make_unique<TSOCKS4Socket>();
+        break;
+    case P_SOCKS5:
+        Socket = std::make_unique<TSOCKS5Socket>();
+        break;
+    case P_HTTPS:
+        Socket = std::make_unique<THTTPSSocket>();
+        break;
+    case P_HTTP:
+        Socket = std::make_unique<THTTPSocket>();
+        break;
+    default:
+        return nullptr;
+    }
+    Socket->Host = ProxyHost;
+    Socket->Port = ProxyPort;
+    Socket->DestHost = ProxyType == P_HTTP ? GatewayHost : Host;
+    Socket->DestPort = ProxyType == P_HTTP ? GatewayPort : Port;
+    return Socket;
+}
+
+std::unique_ptr<TEventSocket> TICQNet::NewTunnelSocket()
+{
+    auto Socket = std::make_unique<THTTPSocket>();
+    Socket->Host = ProxyHost;
+    Socket->Port = ProxyPort;
+    Socket->DestHost = SessionHost;
+    Socket->DestPort = SessionPort;
+    Socket->ProxyUserID = ProxyUserID;
+    Socket->ProxyPass = ProxyPass;
+    Socket->ProxyAuth = ProxyAuth;
+    Socket->ProxyResolve = ProxyResolve;
+    Socket->ErrorLanguage = ErrorLanguage;
+    BindSocketEvents(*Socket);
+    return Socket;
 }
 
 void TICQNet::BindSocketEvents(TEventSocket& Socket)
 {
-    Socket.OnError = [this](TEventSocket*, TErrorType ErrorType, std::string ErrorMsg) {
-        HandleSocketError(ErrorType, ErrorMsg);
+    Socket.OnConnect = [this](TEventSocket* Sender) { HandleSocketConnect(Sender); };
+    Socket.OnError = [this](TEventSocket* Sender, TErrorType ErrorType, std::string ErrorMsg) {
+        HandleSocketError(Sender, ErrorType, ErrorMsg);
     };
-    Socket.OnConnectError = [this](TEventSocket*) { HandleSocketConnectError(); };
-    Socket.OnDisconnect = [this](TEventSocket*) { HandleSocketDisconnect(); };
-    Socket.OnReceive = [this](TEventSocket*, const uint8_t* Data, uint32_t Length) { Reassemble(Data, Length); };
+    Socket.OnConnectError = [this](TEventSocket* Sender) { HandleSocketConnectError(Sender); };
+    Socket.OnDisconnect = [this](TEventSocket* Sender) { HandleSocketDisconnect(Sender); };
+    Socket.OnReceive = [this](TEventSocket* Sender, const uint8_t* Data, uint32_t Length) {
+        HandleSocketReceive(Sender, Data, Length);
+    };
 }
 
-// The failed socket has closed itself and stays referenced until the next release; only the
-// tunnelling mode has another socket to release here.
-void TICQNet::HandleSocketError(TErrorType ErrorType, const std::string& ErrorMsg)
+TunnelProxyCredentials TICQNet::Credentials() const
 {
+    return {ProxyAuth, ProxyUserID, ProxyPass};
+}
+
+void TICQNet::ReleaseOtherSocket(const TEventSocket* Sender)
+{
+    if (Sender == MainSocket.get())
+        DataSocket.reset();
+    else if (Sender == DataSocket.get())
+        MainSocket.reset();
+    DataSocketReady = false;
+}
+
+void TICQNet::HandleSocketConnect(const TEventSocket* Sender)
+{
+    if (ProxyType != P_HTTP)
+        return;
+    if (Sender == DataSocket.get()) {
+        DataSocketReady = true;
+        FlushTunnelQueue();
+        return;
+    }
+    if (!HelloSent) {
+        HelloSent = true;
+        MainSocket->SendString(BuildHelloRequest(GatewayHost, Credentials()));
+    } else {
+        MainSocket->SendString(BuildMonitorRequest(SessionHost, SessionId, Credentials()));
+    }
+}
+
+// The failed socket has closed itself and stays referenced until the next release.
+void TICQNet::HandleSocketError(const TEventSocket* Sender, TErrorType ErrorType, const std::string& ErrorMsg)
+{
+    ReleaseOtherSocket(Sender);
     if (OnNetError)
         OnNetError(this, ErrorType, ErrorMsg);
     if (OnNetConnectError)
         OnNetConnectError(this);
 }
 
-void TICQNet::HandleSocketConnectError()
+// A connection that stood before it failed was refused by the proxy's handshake, whose text
+// goes into the log like any other error's.
+void TICQNet::HandleSocketConnectError(const TEventSocket* Sender)
 {
+    const bool HandshakeFailed = Sender->Connected && !Sender->ErrorText.empty();
+    const std::string Text = Sender->ErrorText;
+    ReleaseOtherSocket(Sender);
+    if (HandshakeFailed && OnNetError)
+        OnNetError(this, ERR_PROXY, Text);
     if (OnNetConnectError)
         OnNetConnectError(this);
 }
 
-void TICQNet::HandleSocketDisconnect()
+void TICQNet::HandleSocketDisconnect(const TEventSocket* Sender)
 {
+    ReleaseOtherSocket(Sender);
     if (OnNetDisconnect)
         OnNetDisconnect(this);
+}
+
+// Each tunnel socket carries one exchange and is replaced as soon as its reply is in; the
+// replaced one raises nothing more.
+void TICQNet::HandleSocketReceive(const TEventSocket* Sender, const uint8_t* Data, uint32_t Length)
+{
+    if (ProxyType != P_HTTP) {
+        Reassemble(Data, Length);
+        return;
+    }
+    if (Sender == DataSocket.get()) {
+        DataSocketReady = false;
+        DataSocket = NewTunnelSocket();
+        DataSocket->Connect();
+        return;
+    }
+    ReadTunnelBody(Data, Length);
+}
+
+// The body lives in the socket, which the client may release while it handles a frame: it is
+// read from a copy, and the parse ends as soon as the connection has been dropped or replaced.
+void TICQNet::ReadTunnelBody(const uint8_t* Data, uint32_t Length)
+{
+    const std::vector<uint8_t> Body(Data, Data + Length);
+    const uint32_t Generation = SocketGeneration;
+    size_t Pos = 0;
+    TunnelRecord Record;
+    while (NextTunnelRecord(Body.data(), Body.size(), Pos, Record)) {
+        if (Record.Type == TunnelSessionStart) {
+            StartTunnelSession(Record);
+        } else if (Record.Type == TunnelData) {
+            Reassemble(Record.Payload(), Record.PayloadLength());
+        } else if (Record.Type == TunnelClosed) {
+            EndTunnelSession();
+            return;
+        }
+        if (Generation != SocketGeneration)
+            return;
+    }
+    MainSocket = NewTunnelSocket();
+    MainSocket->Connect();
+}
+
+void TICQNet::StartTunnelSession(const TunnelRecord& Record)
+{
+    TunnelSession Session;
+    if (!ReadTunnelSession(Record, Session))
+        return;
+    TunnelSeq = 0;
+    SessionId = Session.Id;
+    SessionHost = Session.Host;
+    SessionPort = Session.Port;
+    LoginRecordPending = true;
+    DataSocketReady = false;
+    DataSocket = NewTunnelSocket();
+    DataSocket->Connect();
+}
+
+// The gateway has ended the session for good: no monitor request follows.
+void TICQNet::EndTunnelSession()
+{
+    ReleaseSockets();
+    if (OnNetError)
+        OnNetError(this, ERR_PROXY, ErrorText(ErrorLanguage, TunnelClosedText));
+    if (OnNetConnectError)
+        OnNetConnectError(this);
+}
+
+// One request per connection: the data socket is busy from the request until its reply has
+// replaced it, the login record's request included. A record takes what its 16-bit length can
+// count; the rest waits for the next request.
+void TICQNet::FlushTunnelQueue()
+{
+    if (!DataSocketReady || !DataSocket)
+        return;
+    if (LoginRecordPending) {
+        const std::string Payload = BuildTunnelLoginPayload(Host, Port);
+        ++TunnelSeq;
+        DataSocket->SendString(BuildDataRequest(SessionHost, SessionId, TunnelSeq, Payload.size(), Credentials()));
+        DataSocket->SendString(BuildTunnelRecordHeader(TunnelLogin, Payload.size()) + Payload);
+        LoginRecordPending = false;
+        DataSocketReady = false;
+        TNetBuffer::Guard Lock(TunnelQueue);
+        TunnelQueue.Clear();
+        return;
+    }
+    std::string Payload;
+    {
+        TNetBuffer::Guard Lock(TunnelQueue);
+        std::vector<uint8_t> Chunk(LongestPostedPayload);
+        while (const size_t Count = TunnelQueue.Peek(Chunk.data(), LongestPostedPayload - Payload.size())) {
+            Payload.append(reinterpret_cast<const char*>(Chunk.data()), Count);
+            if (TunnelQueue.Advance(Count))
+                TunnelQueue.RemoveFirst();
+        }
+    }
+    if (Payload.empty())
+        return;
+    ++TunnelSeq;
+    DataSocket->SendString(BuildDataRequest(SessionHost, SessionId, TunnelSeq, Payload.size(), Credentials()));
+    DataSocket->SendString(BuildTunnelRecordHeader(TunnelData, Payload.size()) + Payload);
+    DataSocketReady = false;
 }
 
 void TICQNet::Reassemble(const uint8_t* Bytes, size_t Count)
@@ -123,9 +347,14 @@ void TICQNet::Reassemble(const uint8_t* Bytes, size_t Count)
     }
 }
 
+// The stream cannot be followed past a broken frame, so the connection ends as a failed one; a
+// handler of the error that already connected again keeps its new connection.
 void TICQNet::ReportProtocolError(int TextNumber)
 {
     ReleaseSockets();
+    const uint32_t Generation = SocketGeneration;
     if (OnNetError)
         OnNetError(this, ERR_PROTOCOL, ErrorText(ErrorLanguage, TextNumber));
+    if (Generation == SocketGeneration && OnNetConnectError)
+        OnNetConnectError(this);
 }

@@ -2,6 +2,8 @@
 
 #include "common/ICQTypes.h"
 #include "icq/PacketBuffer.h"
+#include "transport/NetBuffer.h"
+#include "transport/TunnelProtocol.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,12 @@ class TEventSocket;
 
 // The client's connection to the server: owns the socket, cuts the incoming byte stream into whole
 // FLAP frames and sends ready-built ones. It never looks inside a SNAC.
+//
+// With a SOCKS or HTTPS proxy only the socket's class differs. With the HTTP tunnel (P_HTTP) the
+// session runs over short HTTP requests through a proxy to the gateway GatewayHost: the main
+// socket carries the hello and then one monitor request after another, which bring the server's
+// bytes in tunnel records; a second socket posts what the client sends, one data request per
+// connection.
 class TICQNet {
 public:
     TICQNet();
@@ -49,10 +57,24 @@ public:
     std::function<void(TICQNet*, const void* Buffer, uint32_t BufLen, bool Incoming)> OnFrameDump;
 
 private:
+    // The main socket of the configured kind, not yet connected; null for an unknown kind.
+    std::unique_ptr<TEventSocket> NewMainSocket() const;
+    // A request socket of the tunnel towards the proxy, for the gateway's session, not yet connected.
+    std::unique_ptr<TEventSocket> NewTunnelSocket();
     void BindSocketEvents(TEventSocket& Socket);
-    void HandleSocketError(TErrorType ErrorType, const std::string& ErrorMsg);
-    void HandleSocketConnectError();
-    void HandleSocketDisconnect();
+    TunnelProxyCredentials Credentials() const;
+    // The tunnel's two sockets: an error, failure or end of one of them releases the other.
+    void ReleaseOtherSocket(const TEventSocket* Sender);
+    void HandleSocketConnect(const TEventSocket* Sender);
+    void HandleSocketError(const TEventSocket* Sender, TErrorType ErrorType, const std::string& ErrorMsg);
+    void HandleSocketConnectError(const TEventSocket* Sender);
+    void HandleSocketDisconnect(const TEventSocket* Sender);
+    void HandleSocketReceive(const TEventSocket* Sender, const uint8_t* Data, uint32_t Length);
+    void ReadTunnelBody(const uint8_t* Data, uint32_t Length);
+    void StartTunnelSession(const TunnelRecord& Record);
+    void EndTunnelSession();
+    // Posts the login record, or what the queue holds, when the data socket is free.
+    void FlushTunnelQueue();
     // Collects bytes into whole frames; stops at the first protocol error.
     void Reassemble(const uint8_t* Bytes, size_t Count);
     void ReportProtocolError(int TextNumber);
@@ -63,4 +85,14 @@ private:
     bool HeaderParsed = false;
     uint32_t SocketGeneration = 0;  // advanced by every release
     std::unique_ptr<TEventSocket> MainSocket;
+
+    std::unique_ptr<TEventSocket> DataSocket;
+    bool DataSocketReady = false;
+    TNetBuffer TunnelQueue;
+    bool HelloSent = false;
+    std::string SessionId;
+    std::string SessionHost;
+    uint16_t SessionPort = 0;
+    uint16_t TunnelSeq = 0;
+    bool LoginRecordPending = false;
 };

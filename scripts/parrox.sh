@@ -7,7 +7,8 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 
 PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-qpa-plugins
-          libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+          libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+          dante-server microsocks tinyproxy ncat)
 
 usage() {
     cat <<USAGE
@@ -48,6 +49,19 @@ run_tests() {
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "$@"
 }
 
+# run_benchmarks DIR [FILTER]   every benchmark program in DIR, or only the benchmarks matching
+# FILTER; a program without a matching benchmark is skipped quietly.
+run_benchmarks() {
+    local dir=$1 filter=${2:-} program
+    for program in "$dir"/bench_*; do
+        [ -f "$program" ] && [ -x "$program" ] || continue
+        if [ -n "$filter" ] && ! "$program" --benchmark_list_tests --benchmark_filter="$filter" 2>/dev/null | grep -q .; then
+            continue
+        fi
+        "$program" ${filter:+--benchmark_filter="$filter"}
+    done
+}
+
 mode=${1:-}
 [ $# -gt 0 ] && shift
 case "$mode" in
@@ -74,9 +88,7 @@ case "$mode" in
     bench)
         ensure_packages
         build build-bench all -DPARROX_TESTS=OFF -DPARROX_BENCH=ON -DCMAKE_BUILD_TYPE=Release
-        for b in build-bench/bench/bench_*; do
-            "$b" ${1:+--benchmark_filter="$1"}
-        done
+        run_benchmarks build-bench/bench "${1:-}"
         ;;
     deps)
         ensure_packages

@@ -16,6 +16,23 @@ void Raise(const Handler& handler, Args&&... args)
 
 }  // namespace
 
+TEventSocket::~TEventSocket()
+{
+    *alive = false;
+}
+
+void TEventSocket::FinishHandshake(const uint8_t* Rest, uint32_t Count)
+{
+    Established = true;
+    const std::shared_ptr<bool> stillAlive = alive;
+    DoConnect();
+    if (!*stillAlive || Count == 0)
+        return;
+    RecvData = Rest;
+    RecvLength = Count;
+    TEventSocket::DoReceive();
+}
+
 void TEventSocket::DoError()
 {
     TProxySocket::DoError();
@@ -25,7 +42,7 @@ void TEventSocket::DoError()
 void TEventSocket::DoConnect()
 {
     TProxySocket::DoConnect();
-    if (Established)
+    if (Established || ConnectReportedAtOnce)
         Raise(OnConnect, this);
 }
 

@@ -272,15 +272,27 @@ TEST_F(ClientSession, RedirectStopsTheTimeOut)
     EXPECT_EQ(Server.OpenConnections(), 1);
 }
 
-TEST_F(ClientSession, LoginServerClosingWithoutReplyRaisesNothing)
+TEST_F(ClientSession, LoginServerClosingWithoutReplyFailsAndEndsTheTimeOut)
 {
     Server.SetLoginHello(false);
     Client.ConnectionTimeout = 1;
     Client.SignOn(0, false);
     ASSERT_TRUE(WaitFor([&] { return Server.ConnectionCount() == 1; }));
     Server.DropConnections();
+    ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
     Idle(std::chrono::milliseconds(1500));
-    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(Events(), (std::vector<std::string>{"failed"}));
+}
+
+TEST_F(ClientSession, ServiceServerClosingDuringTheSetUpFails)
+{
+    Server.SetFinishSetup(false);
+    Client.SignOn(0, false);
+    ASSERT_TRUE(WaitFor([&] { return LastServiceSnac(Server, 9, 2).Channel == 2; }));
+    Server.DropConnections();
+    ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
+    Idle(std::chrono::milliseconds(200));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"failed"}));
 }
 
 TEST_F(ClientSession, ServerDisconnectNoticeEndsTheSession)

@@ -177,25 +177,35 @@ TEST_F(IncomingMessages, AcknowledgementsRaiseTheirEvents)
 
 // ---- Malformed frames from the server ----
 
-TEST_F(IncomingMessages, BadStartByteDropsTheConnectionWithoutFailure)
+struct BrokenFrameCase {
+    const char* Name;
+    const char* Bytes;
+    int Text;
+};
+
+class BrokenFrame : public IncomingMessages, public ::testing::WithParamInterface<BrokenFrameCase> {};
+
+// The stream cannot be followed past a broken frame: the session ends as a failed one.
+TEST_P(BrokenFrame, EndsTheSession)
 {
-    Server.SendRaw(BytesOf("2B 02 00 01 00 02 | 00 00"));
-    ASSERT_TRUE(WaitFor([&] { return Events().size() == 2; }));
-    EXPECT_EQ(Events()[1], "error " + std::to_string(ERR_PROTOCOL) + " " + ErrorText(LANG_EN, 3));
+    Server.SendRaw(BytesOf(GetParam().Bytes));
+    ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
+    EXPECT_EQ(Events(), (std::vector<std::string>{
+                            "login", "error " + std::to_string(ERR_PROTOCOL) + " " + ErrorText(LANG_EN, GetParam().Text),
+                            "failed"}));
+    EXPECT_FALSE(Client.IsLoggedIn());
     ASSERT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
     Client.SendText(1001, "lost");
     Idle(std::chrono::milliseconds(100));
-    EXPECT_FALSE(LogHas("failed"));
     EXPECT_TRUE(Server.TextMessages().empty());
 }
 
-TEST_F(IncomingMessages, OverlongFrameIsRefusedAsSoonAsItsHeaderArrives)
-{
-    Server.SendRaw(BytesOf("2A 02 00 01 20 01"));
-    ASSERT_TRUE(WaitFor([&] { return Events().size() == 2; }));
-    EXPECT_EQ(Events()[1], "error " + std::to_string(ERR_PROTOCOL) + " " + ErrorText(LANG_EN, 1));
-    EXPECT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
-}
+INSTANTIATE_TEST_SUITE_P(Frames, BrokenFrame,
+                         ::testing::Values(BrokenFrameCase{"BadStartByte", "2B 02 00 01 00 02 | 00 00", 3},
+                                           BrokenFrameCase{"Overlong", "2A 02 00 01 20 01", 1}),
+                         [](const ::testing::TestParamInfo<BrokenFrameCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 TEST_F(IncomingMessages, FramesAreReassembledWhateverTheirSplit)
 {

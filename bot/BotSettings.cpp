@@ -1,0 +1,101 @@
+#include "bot/BotSettings.h"
+
+#include "bot/FileReplace.h"
+#include "common/TextCodec.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace {
+
+constexpr std::string_view DefaultReplyKey = "DefaultReply";
+constexpr std::string_view GreetingKey = "Greeting";
+// A settings file is a few lines; anything larger is not read further.
+constexpr std::streamsize SettingsReadLimit = 64 * 1024;
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+void ApplyLine(BotSettings& settings, std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos || line.front() == '#' || line.front() == ';') {
+        return;
+    }
+    const std::string_view key = TrimBlanks(line.substr(0, equals));
+    const std::string value = Utf8ToAnsi(TrimBlanks(line.substr(equals + 1)));
+    if (key == DefaultReplyKey) {
+        settings.defaultReply = value;
+    } else if (key == GreetingKey) {
+        settings.greeting = value;
+    }
+}
+
+// A line break inside a reply would end its line early in the file.
+std::string OneLine(const std::string& ansi)
+{
+    std::string line = AnsiToUtf8(ansi);
+    for (char& c : line) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+BotSettings DefaultBotSettings()
+{
+    return {Utf8ToAnsi("Я умный , но не настолько :)"),
+            Utf8ToAnsi("Спасибо что меня добавили в контакт лист ! Думаю Вам будет приятно со мной общаться !")};
+}
+
+BotSettings ParseBotSettings(std::string_view utf8Text)
+{
+    BotSettings settings = DefaultBotSettings();
+    while (!utf8Text.empty()) {
+        const size_t end = utf8Text.find('\n');
+        ApplyLine(settings, utf8Text.substr(0, end));
+        utf8Text.remove_prefix(end == std::string_view::npos ? utf8Text.size() : end + 1);
+    }
+    return settings;
+}
+
+std::string FormatBotSettings(const BotSettings& settings)
+{
+    return "# Parrox bot settings (UTF-8). The replies are single lines.\n"
+           "[Replies]\n" +
+           std::string(DefaultReplyKey) + "=" + OneLine(settings.defaultReply) + "\n" + std::string(GreetingKey) + "=" +
+           OneLine(settings.greeting) + "\n";
+}
+
+BotSettings LoadBotSettings(const std::filesystem::path& dataDir)
+{
+    const std::filesystem::path file = dataDir / BotSettingsFileName;
+    std::error_code error;
+    if (!std::filesystem::exists(file, error) && !error) {
+        const BotSettings defaults = DefaultBotSettings();
+        SaveBotSettings(dataDir, defaults);
+        return defaults;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text(static_cast<size_t>(SettingsReadLimit), '\0');
+    in.read(text.data(), SettingsReadLimit);
+    text.resize(static_cast<size_t>(in.gcount()));
+    return ParseBotSettings(text);
+}
+
+bool SaveBotSettings(const std::filesystem::path& dataDir, const BotSettings& settings)
+{
+    return ReplaceFilesAllOrNothing(dataDir, {{std::string(BotSettingsFileName), FormatBotSettings(settings)}});
+}

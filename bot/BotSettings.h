@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// The reply texts the bot answers with, kept in parrox.ini in the data folder. The file is UTF-8
+// text of `Key=Value` lines under a `[Replies]` heading, so that an operator can edit it by hand;
+// blank lines, lines starting with '#' or ';', headings and unknown keys are skipped, and a key
+// that is missing keeps the program's default. The texts are Windows-1251 bytes in memory.
+struct BotSettings {
+    std::string defaultReply;  // sent when no phrase matches
+    std::string greeting;      // sent to whoever adds the bot to a contact list
+};
+
+inline constexpr std::string_view BotSettingsFileName = "parrox.ini";
+
+// The texts the program starts with.
+BotSettings DefaultBotSettings();
+
+// The settings that `utf8Text` holds, on top of the defaults.
+BotSettings ParseBotSettings(std::string_view utf8Text);
+// The file's whole text for `settings`.
+std::string FormatBotSettings(const BotSettings& settings);
+
+// Reads parrox.ini in `dataDir`. When the file does not exist yet it is first written with the
+// defaults; a file that cannot be read, or a folder that cannot be written, gives the defaults.
+BotSettings LoadBotSettings(const std::filesystem::path& dataDir);
+// Replaces parrox.ini in `dataDir` all-or-nothing; returns whether it was written.
+bool SaveBotSettings(const std::filesystem::path& dataDir, const BotSettings& settings);

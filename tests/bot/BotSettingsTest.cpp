@@ -1,0 +1,98 @@
+#include "bot/BotSettings.h"
+
+#include "common/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+fs::path DirOf(const QTemporaryDir& dir)
+{
+    return fs::path(dir.path().toStdString());
+}
+
+TEST(BotSettings, DefaultsAreTheProgramsStartTexts)
+{
+    const BotSettings defaults = DefaultBotSettings();
+    EXPECT_EQ(defaults.defaultReply, Utf8ToAnsi("Я умный , но не настолько :)"));
+    EXPECT_EQ(defaults.greeting,
+              Utf8ToAnsi("Спасибо что меня добавили в контакт лист ! Думаю Вам будет приятно со мной общаться !"));
+}
+
+TEST(BotSettings, ParsesKeysAndSkipsEverythingElse)
+{
+    struct Case {
+        const char* text;
+        const char* defaultReply;  // UTF-8; nullptr: the default
+        const char* greeting;
+    };
+    const Case cases[] = {
+        {"", nullptr, nullptr},
+        {"[Replies]\nDefaultReply=Нет, не знаю\nGreeting=Привет\n", "Нет, не знаю", "Привет"},
+        {"DefaultReply = with blanks  \r\nGreeting=\r\n", "with blanks", ""},
+        {"# DefaultReply=comment\n; Greeting=comment\nUnknown=x\n[Greeting=heading]\n", nullptr, nullptr},
+        {"no equals sign\n=empty key\nGreeting=a=b", nullptr, "a=b"},
+        {"DefaultReply=first\nDefaultReply=last", "last", nullptr},
+    };
+    const BotSettings defaults = DefaultBotSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const BotSettings settings = ParseBotSettings(c.text);
+        EXPECT_EQ(settings.defaultReply, c.defaultReply ? Utf8ToAnsi(c.defaultReply) : defaults.defaultReply);
+        EXPECT_EQ(settings.greeting, c.greeting ? Utf8ToAnsi(c.greeting) : defaults.greeting);
+    }
+}
+
+TEST(BotSettings, FormattedTextReadsBackAndKeepsEachReplyOnOneLine)
+{
+    const BotSettings written{Utf8ToAnsi("Ответ\r\nв две строки"), Utf8ToAnsi("Привет !")};
+    const std::string text = FormatBotSettings(written);
+    EXPECT_NE(text.find("DefaultReply=Ответ  в две строки\n"), std::string::npos);
+    const BotSettings read = ParseBotSettings(text);
+    EXPECT_EQ(read.defaultReply, Utf8ToAnsi("Ответ  в две строки"));
+    EXPECT_EQ(read.greeting, written.greeting);
+}
+
+TEST(BotSettings, FirstLoadWritesTheDefaultsAndLaterLoadsReadTheFile)
+{
+    QTemporaryDir dir;
+    const fs::path file = DirOf(dir) / "parrox.ini";
+    const BotSettings first = LoadBotSettings(DirOf(dir));
+    EXPECT_EQ(first.defaultReply, DefaultBotSettings().defaultReply);
+    EXPECT_EQ(ReadBytes(file), FormatBotSettings(DefaultBotSettings()));
+
+    ASSERT_TRUE(SaveBotSettings(DirOf(dir), {"hello", "welcome"}));
+    const BotSettings later = LoadBotSettings(DirOf(dir));
+    EXPECT_EQ(later.defaultReply, "hello");
+    EXPECT_EQ(later.greeting, "welcome");
+}
+
+TEST(BotSettings, UnwritableFolderGivesTheDefaults)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into any folder";
+    }
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0500), 0);
+    const BotSettings settings = LoadBotSettings(DirOf(dir));
+    EXPECT_EQ(settings.greeting, DefaultBotSettings().greeting);
+    EXPECT_FALSE(fs::exists(DirOf(dir) / "parrox.ini"));
+    ::chmod(dir.path().toLocal8Bit().constData(), 0700);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+#include "SessionFixture.h"
+
+#include "common/ICQLang.h"
+#include "support/ProxyProcess.h"
+#include "support/Socks4aTestServer.h"
+#include "support/TunnelTestGateway.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace parrox::test {
+namespace {
+
+constexpr const char* ProxyUser = "bob";
+constexpr const char* ProxyPassword = "pw-7Xq2";
+
+// Sessions through real proxies, each started here on a free port with a configuration of its
+// own: every one signs on, runs the set-up, takes a message and answers it through the proxy,
+// and the proxy's own record shows that it carried the traffic.
+class ProxySessionTest : public SessionFixture {
+protected:
+    void UseProxy(TProxyType type, uint16_t port, bool resolve = true)
+    {
+        Client.ProxyType = type;
+        Client.ProxyHost = "127.0.0.1";
+        Client.ProxyPort = port;
+        Client.ProxyResolve = resolve;
+    }
+
+    void UseCredentials(const std::string& password)
+    {
+        Client.ProxyAuth = true;
+        Client.ProxyUserID = ProxyUser;
+        Client.ProxyPass = password;
+    }
+
+    void Start(ProxyProcess& proxy, const std::vector<std::string>& arguments)
+    {
+        const std::string failure = proxy.Start(arguments);
+        ASSERT_EQ(failure, "") << "the proxy is needed for this test";
+    }
+
+    // Signs on, answers one message with "re: " and the text, and checks what the server got.
+    void RunSession()
+    {
+        Client.OnMessageRecv = [this](TICQClient*, std::string msg, std::string uin) {
+            Log.push_back("msg " + uin + " " + msg);
+            Client.SendText(static_cast<uint32_t>(std::stoul(uin)), "re: " + msg);
+        };
+        SignOnAndWait();
+        Server.SendChannel1Message(1001, "hello");
+        ASSERT_TRUE(WaitFor([&] { return Server.TextMessageCount() == 1; }));
+        EXPECT_EQ(Server.TextMessages()[0].UIN, 1001u);
+        EXPECT_EQ(Server.TextMessages()[0].Text, "re: hello");
+        EXPECT_TRUE(LogHas("msg 1001 hello"));
+        for (const std::string& frame : Dumped)
+            EXPECT_EQ(frame.find(ProxyPassword), std::string::npos);
+        for (const std::string& entry : Log)
+            EXPECT_EQ(entry.find(ProxyPassword), std::string::npos);
+    }
+
+    // Signs on and waits for the failure; the error it reports comes first.
+    void RunRefusedSession(const std::string& error)
+    {
+        Client.SignOn(0, false);
+        ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
+        EXPECT_EQ(Events(), (std::vector<std::string>{error, "failed"}));
+        for (const std::string& entry : Log)
+            EXPECT_EQ(entry.find(ProxyPassword), std::string::npos);
+    }
+
+    std::string ServiceTarget(const std::string& separator) const
+    {
+        return "127.0.0.1" + separator + std::to_string(Server.ServicePort());
+    }
+
+    void StartDante(ProxyProcess& proxy)
+    {
+        proxy.WriteFile("danted.conf",
+                        "logoutput: " + proxy.PathOf("danted.log") + "\n"
+                        "internal: 127.0.0.1 port = " + std::to_string(proxy.Port()) + "\n"
+                        "external: 127.0.0.1\n"
+                        "socksmethod: none\n"
+                        "clientmethod: none\n"
+                        "user.privileged: root\n"
+                        "user.unprivileged: root\n"
+                        "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 log: connect }\n"
+                        "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 log: connect }\n");
+        Start(proxy, {"danted", "-f", proxy.PathOf("danted.conf"), "-p", proxy.PathOf("danted.pid"), "-N", "1"});
+    }
+
+    void StartTinyproxy(ProxyProcess& proxy, const std::string& extra)
+    {
+        proxy.WriteFile("tinyproxy.conf",
+                        "Port " + std::to_string(proxy.Port()) + "\n"
+                        "Listen 127.0.0.1\n"
+                        "Timeout 600\n"
+                        "LogFile \"" + proxy.PathOf("tinyproxy.log") + "\"\n"
+                        "LogLevel Connect\n"
+                        "PidFile \"" + proxy.PathOf("tinyproxy.pid") + "\"\n"
+                        "MaxClients 50\n"
+                        "ConnectPort " + std::to_string(Server.LoginPort()) + "\n"
+                        "ConnectPort " + std::to_string(Server.ServicePort()) + "\n" + extra);
+        Start(proxy, {"tinyproxy", "-d", "-c", proxy.PathOf("tinyproxy.conf")});
+    }
+};
+
+TEST_F(ProxySessionTest, Socks4ThroughDante)
+{
+    ProxyProcess dante;
+    ASSERT_NO_FATAL_FAILURE(StartDante(dante));
+    UseProxy(P_SOCKS4, dante.Port(), false);
+    RunSession();
+    EXPECT_NE(dante.ReadFile("danted.log").find(ServiceTarget(".")), std::string::npos) << dante.ReadFile("danted.log");
+}
+
+TEST_F(ProxySessionTest, Socks5WithoutAuthenticationThroughDante)
+{
+    ProxyProcess dante;
+    ASSERT_NO_FATAL_FAILURE(StartDante(dante));
+    UseProxy(P_SOCKS5, dante.Port());
+    RunSession();
+    EXPECT_NE(dante.ReadFile("danted.log").find(ServiceTarget(".")), std::string::npos) << dante.ReadFile("danted.log");
+}
+
+TEST_F(ProxySessionTest, Socks4aThroughTheTestServer)
+{
+    Socks4aTestServer socks4a;
+    UseProxy(P_SOCKS4, socks4a.Port());
+    RunSession();
+    EXPECT_EQ(socks4a.Granted(), (std::vector<std::string>{"127.0.0.1:" + std::to_string(Server.LoginPort()),
+                                                            ServiceTarget(":")}));
+}
+
+TEST_F(ProxySessionTest, Socks5WithPasswordThroughMicrosocks)
+{
+    ProxyProcess microsocks;
+    ASSERT_NO_FATAL_FAILURE(Start(microsocks, {"microsocks", "-i", "127.0.0.1", "-p", std::to_string(microsocks.Port()),
+                                               "-u", ProxyUser, "-P", ProxyPassword}));
+    UseProxy(P_SOCKS5, microsocks.Port());
+    UseCredentials(ProxyPassword);
+    RunSession();
+    EXPECT_NE(microsocks.Output().find("connected to " + ServiceTarget(":")), std::string::npos) << microsocks.Output();
+}
+
+TEST_F(ProxySessionTest, Socks5WrongPasswordIsReportedWithItsText)
+{
+    ProxyProcess microsocks;
+    ASSERT_NO_FATAL_FAILURE(Start(microsocks, {"microsocks", "-i", "127.0.0.1", "-p", std::to_string(microsocks.Port()),
+                                               "-u", ProxyUser, "-P", ProxyPassword}));
+    UseProxy(P_SOCKS5, microsocks.Port());
+    UseCredentials("wrong");
+    RunRefusedSession("error 3 " + ErrorText(LANG_EN, 17));
+}
+
+TEST_F(ProxySessionTest, HttpsConnectThroughTinyproxy)
+{
+    ProxyProcess tinyproxy;
+    ASSERT_NO_FATAL_FAILURE(StartTinyproxy(tinyproxy, ""));
+    UseProxy(P_HTTPS, tinyproxy.Port());
+    RunSession();
+    EXPECT_NE(tinyproxy.ReadFile("tinyproxy.log").find("CONNECT " + ServiceTarget(":")), std::string::npos)
+        << tinyproxy.ReadFile("tinyproxy.log");
+}
+
+TEST_F(ProxySessionTest, HttpsConnectWithBasicAuthorizationThroughTinyproxy)
+{
+    ProxyProcess tinyproxy;
+    ASSERT_NO_FATAL_FAILURE(StartTinyproxy(tinyproxy, std::string("BasicAuth ") + ProxyUser + " " + ProxyPassword + "\n"));
+    UseProxy(P_HTTPS, tinyproxy.Port());
+    UseCredentials(ProxyPassword);
+    RunSession();
+    EXPECT_NE(tinyproxy.ReadFile("tinyproxy.log").find("CONNECT " + ServiceTarget(":")), std::string::npos)
+        << tinyproxy.ReadFile("tinyproxy.log");
+}
+
+// Tinyproxy asks for credentials with 407 and refuses wrong ones with 401.
+TEST_F(ProxySessionTest, HttpsWithoutCredentialsFailsWithTheStatus)
+{
+    ProxyProcess tinyproxy;
+    ASSERT_NO_FATAL_FAILURE(StartTinyproxy(tinyproxy, std::string("BasicAuth ") + ProxyUser + " " + ProxyPassword + "\n"));
+    UseProxy(P_HTTPS, tinyproxy.Port());
+    RunRefusedSession("error 0 " + ErrorText(LANG_EN, 19) + "407 proxy authentication required");
+}
+
+TEST_F(ProxySessionTest, HttpsWrongPasswordFailsWithTheStatus)
+{
+    ProxyProcess tinyproxy;
+    ASSERT_NO_FATAL_FAILURE(StartTinyproxy(tinyproxy, std::string("BasicAuth ") + ProxyUser + " " + ProxyPassword + "\n"));
+    UseProxy(P_HTTPS, tinyproxy.Port());
+    UseCredentials("wrong");
+    RunRefusedSession("error 0 " + ErrorText(LANG_EN, 19) + "401 unauthorized");
+}
+
+TEST_F(ProxySessionTest, HttpsConnectThroughNcatAnsweringOk)
+{
+    ProxyProcess ncat;
+    // In proxy mode ncat listens on the wildcard address whatever address it is given, so it
+    // serves loopback clients only.
+    ASSERT_NO_FATAL_FAILURE(Start(ncat, {"ncat", "-4", "-vv", "-k", "--allow", "127.0.0.1", "--proxy-type", "http",
+                                         "--proxy-auth", std::string(ProxyUser) + ":" + ProxyPassword, "-l",
+                                         "127.0.0.1", std::to_string(ncat.Port())}));
+    UseProxy(P_HTTPS, ncat.Port());
+    UseCredentials(ProxyPassword);
+    RunSession();
+    // Ncat logs no connections; the server's connection is ncat's when it goes with ncat.
+    ASSERT_GT(Server.OpenConnections(), 0);
+    ncat.Stop();
+    EXPECT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
+}
+
+TEST_F(ProxySessionTest, HttpTunnelThroughTinyproxyToTheGateway)
+{
+    TunnelTestGateway gateway;
+    ProxyProcess tinyproxy;
+    ASSERT_NO_FATAL_FAILURE(StartTinyproxy(tinyproxy, "Upstream http 127.0.0.1:" + std::to_string(gateway.Port()) + "\n"));
+    UseProxy(P_HTTP, tinyproxy.Port());
+    RunSession();
+    EXPECT_EQ(gateway.Count("/hello"), 2);  // the login server's session, then the service server's
+    EXPECT_GT(gateway.Count("/data"), 4);
+    EXPECT_GT(gateway.Count("/monitor"), 2);
+    EXPECT_NE(tinyproxy.ReadFile("tinyproxy.log").find("GET http://http.proxy.icq.com/hello"), std::string::npos)
+        << tinyproxy.ReadFile("tinyproxy.log");
+}
+
+// The gateway reached directly, as the proxy that forwards everything to it would.
+class TunnelSessionTest : public ProxySessionTest {
+protected:
+    TunnelTestGateway gateway;
+};
+
+TEST_F(TunnelSessionTest, SessionRunsOverRequestsOfItsOwn)
+{
+    UseProxy(P_HTTP, gateway.Port());
+    Client.ICQServerViaHTTP = "gateway.example";
+    RunSession();
+    const std::vector<std::string> lines = gateway.RequestLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "GET http://gateway.example/hello HTTP/1.0");
+    const auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has("GET http://127.0.0.1/monitor?sid=000012ab000000000000000000000001 HTTP/1.0"));
+    EXPECT_TRUE(has("POST http://127.0.0.1/data?sid=000012ab000000000000000000000001&seq=1 HTTP/1.0"));
+    EXPECT_TRUE(has("POST http://127.0.0.1/data?sid=000012ab000000000000000000000001&seq=2 HTTP/1.0"));
+}
+
+TEST_F(TunnelSessionTest, CloseRecordEndsTheSessionWithoutAnotherMonitorRequest)
+{
+    UseProxy(P_HTTP, gateway.Port());
+    UseCredentials(ProxyPassword);
+    SignOnAndWait();
+    Log.clear();
+    Server.DropConnections();
+    ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"error 3 " + ErrorText(LANG_EN, 2), "failed"}));
+    const int monitors = gateway.Count("/monitor");
+    Idle(std::chrono::milliseconds(300));
+    EXPECT_EQ(gateway.Count("/monitor"), monitors);
+}
+
+}  // namespace
+}  // namespace parrox::test
