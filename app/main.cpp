@@ -48,6 +48,7 @@ int main(int argc, char** argv)
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, &QWidget::close);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, mainfrm,
                      [mainfrm](QSessionManager&) { mainfrm->close(); });
+    mainfrm->Client().DisableDirectConnections = options.noDirect;
     mainfrm->show();
     if (options.uin) {
         windows.SignOnAtStart(*options.uin, options.password);

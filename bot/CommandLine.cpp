@@ -96,6 +96,18 @@ bool TakesValue(const std::string& name)
     return name == "--server" || name == "--uin" || name == "--password-file" || name == "--data-dir";
 }
 
+// The option's switch, for the options that take no value; null for the others.
+bool* FlagOption(CommandLineOptions& options, const std::string& name)
+{
+    if (name == "--help")
+        return &options.help;
+    if (name == "--version")
+        return &options.version;
+    if (name == "--no-direct")
+        return &options.noDirect;
+    return nullptr;
+}
+
 std::string ParseArguments(ParseState& state, const std::vector<std::string>& arguments)
 {
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -105,11 +117,11 @@ std::string ParseArguments(ParseState& state, const std::vector<std::string>& ar
             value = name.substr(equals + 1);
             name.resize(equals);
         }
-        if (name == "--help" || name == "--version") {
+        if (bool* flag = FlagOption(state.result.options, name)) {
             if (value) {
                 return name + " takes no value";
             }
-            (name == "--help" ? state.result.options.help : state.result.options.version) = true;
+            *flag = true;
             continue;
         }
         if (!TakesValue(name)) {
@@ -163,12 +175,14 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
 
 std::string CommandLineUsage()
 {
-    return "Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--help] [--version]\n"
+    return "Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--no-direct]\n"
+           "              [--help] [--version]\n"
            "  --server HOST[:PORT]  the login server (port 5190 when not given)\n"
            "  --uin N               sign the bot on at start with this UIN ...\n"
            "  --password-file PATH  ... and the password on the first line of this file\n"
            "  --data-dir DIR        keep the phrase files and the exported log in DIR\n"
            "                        (default: the program's own folder)\n"
+           "  --no-direct           do not listen for direct connections from other ICQ clients\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }

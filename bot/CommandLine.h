@@ -13,6 +13,7 @@ struct CommandLineOptions {
     std::optional<uint32_t> uin;
     std::string password;  // the first line of the password file; set only with `uin`
     std::optional<std::string> dataDir;
+    bool noDirect = false;  // no listening port for direct connections
     bool help = false;
     bool version = false;
 };

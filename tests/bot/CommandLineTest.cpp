@@ -50,6 +50,7 @@ TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
         {"server without host", {"--server", ":5190"}, "--server: ':5190'"},
         {"data dir missing", {"--data-dir", PathOf("none")}, "--data-dir:"},
         {"help with value", {"--help=yes"}, "--help takes no value"},
+        {"no-direct with value", {"--no-direct=1"}, "--no-direct takes no value"},
     };
     for (const BadCase& bad : cases) {
         const CommandLineResult result = ParseCommandLine(bad.arguments);
@@ -87,7 +88,7 @@ TEST_F(CommandLine, NoArgumentsAskForNothing)
     const CommandLineResult result = ParseCommandLine({});
     EXPECT_EQ(result.error, "");
     EXPECT_FALSE(result.options.server || result.options.uin || result.options.dataDir);
-    EXPECT_FALSE(result.options.help || result.options.version);
+    EXPECT_FALSE(result.options.help || result.options.version || result.options.noDirect);
 }
 
 TEST_F(CommandLine, HelpAndVersionAreFlags)
@@ -97,6 +98,12 @@ TEST_F(CommandLine, HelpAndVersionAreFlags)
     EXPECT_TRUE(result.options.help);
     EXPECT_TRUE(result.options.version);
     EXPECT_NE(CommandLineUsage().find("--password-file PATH"), std::string::npos);
+}
+
+TEST_F(CommandLine, NoDirectIsAFlag)
+{
+    EXPECT_TRUE(ParseCommandLine({"--no-direct"}).options.noDirect);
+    EXPECT_NE(CommandLineUsage().find("--no-direct"), std::string::npos);
 }
 
 }  // namespace
