@@ -1,6 +1,7 @@
 // The session end to end over loopback: how fast a signed-on client answers, how many answers it
 // gives per second, and what it costs while idle.
 
+#include "LatencyFigures.h"
 #include "icq/ICQClient.h"
 #include "support/OscarTestServer.h"
 
@@ -10,21 +11,15 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using parrox::bench::ReportLatencies;
 using parrox::test::OscarTestServer;
 
 constexpr int Rounds = 2000;
@@ -64,56 +59,10 @@ struct AnsweringBot {
     bool SignedOn = false;
 };
 
-double Percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(fraction * values.size()))];
-}
-
-void ReportLatencies(benchmark::State& state, const std::vector<double>& microseconds)
-{
-    state.counters["p50_us"] = Percentile(microseconds, 0.50);
-    state.counters["p99_us"] = Percentile(microseconds, 0.99);
-}
-
-// The floor for the reply latency: one byte there and back between two threads over loopback.
+// The floor for the reply latency.
 void BM_RawLoopbackPingPong(benchmark::State& state)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    std::thread echo([listener] {
-        const int peer = ::accept(listener, nullptr, nullptr);
-        char byte = 0;
-        while (::recv(peer, &byte, 1, 0) == 1)
-            ::send(peer, &byte, 1, 0);
-        ::close(peer);
-    });
-    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const int yes = 1;
-    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-
-    std::vector<double> latencies;
-    for (auto _ : state) {
-        latencies.clear();
-        for (int i = 0; i < Rounds; ++i) {
-            char byte = 'p';
-            const auto sent = Clock::now();
-            ::send(client, &byte, 1, 0);
-            ::recv(client, &byte, 1, 0);
-            latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
-        }
-    }
-    ReportLatencies(state, latencies);
-    ::close(client);
-    echo.join();
-    ::close(listener);
+    parrox::bench::RawLoopbackPingPong(state, Rounds);
 }
 BENCHMARK(BM_RawLoopbackPingPong)->Iterations(1)->Unit(benchmark::kMillisecond);
 
