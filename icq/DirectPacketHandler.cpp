@@ -7,6 +7,8 @@
 #include "icq/RtfText.h"
 #include "icq/TextNumbers.h"
 
+#include <utility>
+
 namespace {
 
 constexpr char UrlSeparator = '\xFE';
@@ -17,8 +19,7 @@ void TDirectPacketHandler::Handle(const TPeerMessage& Message)
 {
     switch (Message.Subcommand) {
     case PeerSubcommand::Acknowledgement:
-        if (Client.OnDirectPacketAck)
-            Client.OnDirectPacketAck(&Client, Message.Sequence);
+        Client.Raise(Client.OnDirectPacketAck, Message.Sequence);
         break;
     case PeerSubcommand::Cancel:
         break;
@@ -35,8 +36,8 @@ void TDirectPacketHandler::HandleMessage(const TPeerMessage& Message)
 {
     const std::string From = Int64ToText(UIN);
     if (Message.Type == PeerMessageType::Text) {
-        if (Client.OnMessageRecv)
-            Client.OnMessageRecv(&Client, Client.ConvertToPlaintext ? RtfToPlainText(Message.Text) : Message.Text, From);
+        Client.Raise(Client.OnMessageRecv, Client.ConvertToPlaintext ? RtfToPlainText(Message.Text) : Message.Text,
+                     From);
     } else if ((Message.Type & PeerMessageType::AutoMessageRequestBits) == PeerMessageType::AutoMessageRequestBits) {
         TPacketBuffer Response;
         BuildPeerAutoMessageResponse(Response, Message.Sequence, Message.Type, Client.AutoAwayMessage);
@@ -56,17 +57,14 @@ bool TDirectPacketHandler::HandleExtended(const TPeerMessage& Message)
     if (Name == "Contacts") {
         TStringList Contacts;
         ParseContactsBody(Message.Body, Contacts);
-        if (Client.OnContactListRecv)
-            Client.OnContactListRecv(&Client, From, Contacts);
+        Client.Raise(Client.OnContactListRecv, From, std::move(Contacts));
     } else if (Name.find("Web Page Address") != std::string::npos) {
         const size_t Separator = Message.Body.find(UrlSeparator);
         const bool Described = Separator != std::string::npos;
-        if (Client.OnURLRecv)
-            Client.OnURLRecv(&Client, Described ? Message.Body.substr(0, Separator) : std::string(),
-                             Described ? Message.Body.substr(Separator + 1) : Message.Body, From);
+        Client.Raise(Client.OnURLRecv, Described ? Message.Body.substr(0, Separator) : std::string(),
+                     Described ? Message.Body.substr(Separator + 1) : Message.Body, From);
     } else if (Name.find("Request For Contacts") != std::string::npos) {
-        if (Client.OnContactListRequest)
-            Client.OnContactListRequest(&Client, From, Message.Body);
+        Client.Raise(Client.OnContactListRequest, From, Message.Body);
     } else if (Name == "File") {
         TFTRequestRec Request;
         Request.UIN = UIN;
@@ -75,8 +73,7 @@ bool TDirectPacketHandler::HandleExtended(const TPeerMessage& Message)
         Request.FileSize = Message.FileSize;
         Request.MsgSeq = Message.Sequence;
         Request.ListenPort = Message.FilePort;
-        if (Client.OnFTRequest)
-            Client.OnFTRequest(&Client, Request);
+        Client.Raise(Client.OnFTRequest, Request);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "direct/PeerPackets.h"
 #include "icq/DirectPacketHandler.h"
 #include "icq/ICQNet.h"
+#include "icq/IcqLog.h"
 #include "icq/LoginPackets.h"
 #include "icq/MessagePackets.h"
 #include "icq/MyTimer.h"
@@ -17,6 +18,12 @@
 #include <random>
 
 namespace {
+
+std::string DottedAddress(uint32_t WireOrder)
+{
+    return std::to_string(WireOrder & 0xFF) + "." + std::to_string(WireOrder >> 8 & 0xFF) + "." +
+           std::to_string(WireOrder >> 16 & 0xFF) + "." + std::to_string(WireOrder >> 24 & 0xFF);
+}
 
 uint32_t RandomBelow(uint32_t Limit)
 {
@@ -244,26 +251,92 @@ void TICQClient::HandleSnac(const uint8_t* Data, uint16_t Length)
     TPacketBuffer Packet;
     LoadPacket(Packet, Data, Length);
     const TSnacHeader Snac = ReadSnacHeader(Packet);
-    const uint32_t Command = uint32_t{Snac.Family} << 16 | Snac.SubType;
-    switch (Command) {
-    case 0x00010003:
+    switch (SnacId(Snac.Family, Snac.SubType)) {
+    case SnacServerFamilies:
         BuildFamilyVersions(Packet, FlapSeq);
         SendPacket(Packet);
         break;
-    case 0x00010013:
+    case SnacServerMotd:
         BuildRateRequest(Packet, FlapSeq);
         SendPacket(Packet);
         break;
-    case 0x00010007:
+    case SnacServerRates:
         RequestSessionParameters();
         break;
-    case 0x00090003:
+    case SnacPrivacyRights:
         FinishSetup();
         break;
-    default:
-        TServerMessageParser(*this, Packet, Length).Handle(Snac);
+    default: {
+        TServerSnac Decoded = DecodeServerSnac(Snac, Packet, Length, ConvertToPlaintext);
+        if (Decoded.DropReason)
+            qCDebug(lcIcq, "SNAC (0x%02X, 0x%02X) ignored: %s", Snac.Family, Snac.SubType, Decoded.DropReason);
+        ActOn(Decoded);
         break;
     }
+    }
+}
+
+void TICQClient::ActOn(TServerSnac& Snac)
+{
+    if (Snac.Ack && Snac.AckFirst)
+        SendPeerAck(*Snac.Ack);
+    ActOn(Snac.Record);
+    if (Snac.Ack && !Snac.AckFirst)
+        SendPeerAck(*Snac.Ack);
+}
+
+void TICQClient::ActOn(TServerRecord& Record)
+{
+    struct Actions {
+        TICQClient& Client;
+        void operator()(std::monostate) {}
+        void operator()(TMessageRecord& R) { Client.Raise(Client.OnMessageRecv, R.Msg, R.UIN); }
+        void operator()(TUrlRecord& R) { Client.Raise(Client.OnURLRecv, R.Description, R.URL, R.UIN); }
+        void operator()(TWebPagerRecord& R) { Client.Raise(Client.OnWPagerRecv, R.PSender, R.PEmail, R.PSenderIP, R.Msg); }
+        void operator()(TAutoMsgRecord& R) { Client.Raise(Client.OnAutoMsgResponse, R.UIN, R.ID, R.RespStatus, R.Msg); }
+        void operator()(TFileRequestRecord& R) { Client.Raise(Client.OnFTRequest, R.Request); }
+        void operator()(TContactListRequestRecord& R) { Client.Raise(Client.OnContactListRequest, R.UIN, R.Reason); }
+        void operator()(TContactsRecord& R) { Client.Raise(Client.OnContactListRecv, R.UIN, std::move(R.Contacts)); }
+        void operator()(TSmsReplyRecord& R) { Client.Raise(Client.OnSMSReply, R.Source, R.SmsSender, R.Time, R.Text); }
+        void operator()(TPeerAckRecord& R) { Client.Raise(Client.OnAdvancedMsgAck, R.UIN, R.ID, R.AcceptType, R.AcceptMsg); }
+        void operator()(TServerAckRecord& R) { Client.Raise(Client.OnMsgAck, R.UIN, R.ID); }
+        void operator()(TOnlineNoticeRecord& R)
+        {
+            // Handed over once the whole notice is read, so the connection kind is known whichever
+            // of its two TLVs comes first.
+            if (R.ExternalIPSeen)
+                Client.AddDirectPeer(static_cast<uint32_t>(TextToInt64(R.UIN)), R.ConnectionKind, R.DCCookie,
+                                     R.ExternalIP, R.InternalIP, R.Port);
+            Client.Raise(Client.OnStatusChange, R.UIN, R.Status);
+            Client.Raise(Client.OnOnlineInfo, R.UIN, R.Port, DottedAddress(R.InternalIP), DottedAddress(R.ExternalIP),
+                         R.OnlineTime, R.IdleTime, R.ICQVersion, R.MirandaVersion, R.ProtoVer, R.UserCaps);
+        }
+        void operator()(TOfflineNoticeRecord& R) { Client.Raise(Client.OnUserOffline, R.UIN); }
+        void operator()(TMessageErrorRecord& R) { Client.Raise(Client.OnICBMError, R.ErrorCode); }
+        void operator()(TAddedYouRecord& R) { Client.Raise(Client.OnAddedYou, R.UIN); }
+        void operator()(TStoredMessageRecord& R) { Client.Raise(Client.OnOfflineMsgRecv, R.DateTime, R.Msg, R.UIN); }
+        void operator()(TStoredUrlRecord& R)
+        {
+            Client.Raise(Client.OnOfflineURLRecv, R.DateTime, R.Description, R.URL, R.UIN);
+        }
+        void operator()(TStoredMessagesEndRecord&) { Client.DeleteStoredMessages(); }
+    };
+    std::visit(Actions{*this}, Record);
+}
+
+void TICQClient::SendPeerAck(const TPeerAckRequest& Ack)
+{
+    TPacketBuffer Packet;
+    BuildPeerAck(Packet, FlapSeq, Ack.CookieAndChannel, Ack.UIN, Ack.ExtensionHead, Ack.Type, AutoAwayMessage);
+    SendPacket(Packet);
+}
+
+void TICQClient::DeleteStoredMessages()
+{
+    MetaSeq = 2;
+    TPacketBuffer Request;
+    BuildDeleteOfflineMessages(Request, FlapSeq, UIN, MetaSeq);
+    SendPacket(Request);
 }
 
 void TICQClient::RequestSessionParameters()
@@ -403,6 +476,5 @@ void TICQClient::HandleDirectPacket(uint32_t PeerUIN, uint32_t Length, const uin
 
 void TICQClient::HandleDirectFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming, uint32_t PeerUIN)
 {
-    if (OnPktDirectParse)
-        OnPktDirectParse(this, Buffer, BufLen, Incoming, PeerUIN);
+    Raise(OnPktDirectParse, Buffer, BufLen, Incoming, PeerUIN);
 }

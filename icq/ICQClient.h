@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ICQTypes.h"
+#include "icq/ServerRecords.h"
 
 #include <QDateTime>
 
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDirectControl;
@@ -15,19 +17,6 @@ class TICQNet;
 class TMyTimer;
 struct TFlapHeader;
 struct TPacketBuffer;
-
-// A file-transfer request that arrived through the server or over a direct connection.
-struct TFTRequestRec {
-    uint8_t ViaServer = 0;  // 1 through the server, 0 over a direct connection
-    uint32_t Cookie1 = 0;
-    uint32_t Cookie2 = 0;
-    uint32_t UIN = 0;
-    std::string Description;
-    std::string FileName;
-    uint32_t FileSize = 0;
-    uint16_t MsgSeq = 0;
-    uint16_t ListenPort = 0;  // 0 when the sender gave none
-};
 
 // Records of the file-transfer events that the engine declares but never raises.
 struct TFTStartRec {
@@ -41,19 +30,6 @@ struct TSendFileRec {
     std::string FileName;
     uint32_t FileSize = 0;
 };
-
-// One item of the server-stored contact list.
-struct TSrvContactRec {
-    uint32_t Key = 0;
-    std::string Name;
-    uint16_t ItemType = 0;
-    uint16_t ItemId = 0;
-    uint16_t GroupId = 0;
-    std::string Phone;
-    uint8_t Authorized = 1;
-};
-
-using TStringList = std::vector<std::string>;
 
 // One ICQ identity with one session at a time. Configured through its public properties, driven by
 // SignOn and SendText, and reporting through its events. Every text is Windows-1251 bytes; UINs in
@@ -194,7 +170,6 @@ public:
     std::function<void(TICQClient*, uint16_t ErrorCode)> OnICBMError;
 
 private:
-    friend class TServerMessageParser;
     friend class TDirectPacketHandler;
 
     void CopySettings();
@@ -208,6 +183,17 @@ private:
     void FailMalformedLogin();
     void Redirect(const std::string& Address);
     void HandleSnac(const uint8_t* Data, uint16_t Length);
+    void ActOn(TServerSnac& Snac);
+    void ActOn(TServerRecord& Record);
+    void SendPeerAck(const TPeerAckRequest& Ack);
+    void DeleteStoredMessages();
+    // Raises an event with the client as sender, when a handler is assigned.
+    template <typename Event, typename... Args>
+    void Raise(const Event& Handler, Args&&... Arguments)
+    {
+        if (Handler)
+            Handler(this, std::forward<Args>(Arguments)...);
+    }
     void RequestSessionParameters();
     void FinishSetup();
     void HandleServerDisconnect(const uint8_t* Data, uint16_t Length);

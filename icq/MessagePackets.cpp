@@ -60,6 +60,25 @@ void BuildTextMessage(TPacketBuffer& buffer, uint32_t cookieHigh, uint32_t cooki
     EndFlap(buffer);
 }
 
+void BuildPeerAck(TPacketBuffer& buffer, uint16_t& sequence, std::string_view cookieAndChannel, std::string_view uin,
+                  std::string_view extensionHead, uint8_t type, std::string_view awayMessage)
+{
+    static constexpr uint8_t kEmptyTextAndColours[] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                       0x00, 0xFF, 0xFF, 0xFF, 0x00};
+    BeginFlap(buffer, 2, sequence);
+    WriteSnacHeader(buffer, 4, 0x0B, 0, 0);
+    WriteRaw(buffer, cookieAndChannel.data(), cookieAndChannel.size());
+    WriteByteText(buffer, uin);
+    WriteIntBE(buffer, 0x0003, 2);
+    WriteRaw(buffer, extensionHead.data(), extensionHead.size());
+    WriteIntBE(buffer, 0, 4);
+    if ((type & 0xE0) == 0xE0)
+        WriteZText(buffer, awayMessage);
+    else
+        WriteRaw(buffer, kEmptyTextAndColours, sizeof kEmptyTextAndColours);
+    EndFlap(buffer);
+}
+
 void ParseContactsBody(std::string_view body, std::vector<std::string>& contacts)
 {
     const size_t firstEnd = body.find(char(kContactsFieldEnd));

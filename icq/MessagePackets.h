@@ -21,6 +21,13 @@ uint32_t NewMessageCookieLow();
 void BuildTextMessage(TPacketBuffer& buffer, uint32_t cookieHigh, uint32_t cookieLow, uint16_t& sequence,
                       std::string_view text, uint32_t uin);
 
+// A complete FLAP channel-2 frame holding SNAC (4, 0B), the acknowledgement of a rendezvous message:
+// the message's cookie and channel, the sender, the 47-byte extension head, both copied from the
+// message, and, for an away-message request (type E0 and above), the away text; otherwise an empty
+// text and the two colour words.
+void BuildPeerAck(TPacketBuffer& buffer, uint16_t& sequence, std::string_view cookieAndChannel, std::string_view uin,
+                  std::string_view extensionHead, uint8_t type, std::string_view awayMessage);
+
 // Appends "UIN=nickname" for each contact of a contacts-message body
 // (count FE uin FE nick FE uin FE nick FE ...). Pairs with an empty field are skipped.
 void ParseContactsBody(std::string_view body, std::vector<std::string>& contacts);

@@ -61,6 +61,37 @@ constexpr uint8_t FlapChannelSignOn = 1;
 constexpr uint8_t FlapChannelSnac = 2;
 constexpr uint8_t FlapChannelSignOff = 4;
 
+// A SNAC command as one number: the family in the high half, the subtype in the low half.
+constexpr uint32_t SnacId(uint16_t family, uint16_t subType)
+{
+    return uint32_t{family} << 16 | subType;
+}
+
+// The server SNACs the client reads.
+constexpr uint32_t SnacServerFamilies = SnacId(0x0001, 0x0003);
+constexpr uint32_t SnacServerRates = SnacId(0x0001, 0x0007);
+constexpr uint32_t SnacServerMotd = SnacId(0x0001, 0x0013);
+constexpr uint32_t SnacContactOnline = SnacId(0x0003, 0x000B);
+constexpr uint32_t SnacContactOffline = SnacId(0x0003, 0x000C);
+constexpr uint32_t SnacMessageError = SnacId(0x0004, 0x0001);
+constexpr uint32_t SnacIncomingMessage = SnacId(0x0004, 0x0007);
+constexpr uint32_t SnacMessageAck = SnacId(0x0004, 0x000B);  // both ways: a peer's and ours
+constexpr uint32_t SnacServerMessageAck = SnacId(0x0004, 0x000C);
+constexpr uint32_t SnacPrivacyRights = SnacId(0x0009, 0x0003);
+constexpr uint32_t SnacServerList = SnacId(0x0013, 0x0006);
+constexpr uint32_t SnacListChangeResult = SnacId(0x0013, 0x000E);
+constexpr uint32_t SnacAuthRequest = SnacId(0x0013, 0x0019);
+constexpr uint32_t SnacAuthReply = SnacId(0x0013, 0x001B);
+constexpr uint32_t SnacAddedYou = SnacId(0x0013, 0x001C);
+constexpr uint32_t SnacInfoReply = SnacId(0x0015, 0x0003);
+constexpr uint32_t SnacRegistrationRefused = SnacId(0x0017, 0x0001);
+constexpr uint32_t SnacNewUin = SnacId(0x0017, 0x0005);
+
+// Reply types of the server-side information reply, read big-endian from their little-endian bytes.
+constexpr uint16_t InfoReplyStoredMessage = 0x4100;
+constexpr uint16_t InfoReplyStoredMessagesEnd = 0x4200;
+constexpr uint16_t InfoReplyMeta = 0xDA07;
+
 // Session set-up.
 constexpr uint16_t ToolId = 0x0110;
 constexpr uint16_t ToolIdLocation = 0x0101;  // the family-2 row of the client-ready table

@@ -1,32 +1,27 @@
 #include "icq/ServerMessageParser.h"
 
-#include "icq/ICQClient.h"
-#include "icq/LoginPackets.h"
+#include "common/TextCodec.h"
 #include "icq/MessagePackets.h"
 #include "icq/MessageTextSplits.h"
+#include "icq/ProtocolConstants.h"
 #include "icq/RtfText.h"
-#include "common/TextCodec.h"
 #include "icq/TextNumbers.h"
 
 #include <QTimeZone>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 constexpr int ExtensionHeadSize = 47;
 constexpr int SnacCookieAndChannelSize = 10;
 constexpr uint8_t PluginMessage = 0x1A;
+constexpr const char* RunsPastData = "a field runs past the SNAC's data";
 
 bool IsAutoMessage(uint8_t Type)
 {
     return (Type & 0xE0) == 0xE0;
-}
-
-std::string DottedAddress(uint32_t WireOrder)
-{
-    return std::to_string(WireOrder & 0xFF) + "." + std::to_string(WireOrder >> 8 & 0xFF) + "." +
-           std::to_string(WireOrder >> 16 & 0xFF) + "." + std::to_string(WireOrder >> 24 & 0xFF);
 }
 
 bool Contains(const std::string& Text, const char* Part)
@@ -34,154 +29,191 @@ bool Contains(const std::string& Text, const char* Part)
     return Text.find(Part) != std::string::npos;
 }
 
-}  // namespace
-
-TServerMessageParser::TServerMessageParser(TICQClient& Client, TPacketBuffer& Packet, uint16_t DataLength)
-    : Client(Client), Packet(Packet), DataLength(DataLength)
+TServerSnac Dropped(const char* Why)
 {
+    TServerSnac Snac;
+    Snac.DropReason = Why;
+    return Snac;
 }
 
-void TServerMessageParser::Handle(const TSnacHeader& Snac)
+class SnacDecoder {
+public:
+    SnacDecoder(TPacketBuffer& Packet, uint16_t Length, bool ConvertToPlaintext)
+        : Packet(Packet), DataLength(Length), ConvertToPlaintext(ConvertToPlaintext)
+    {
+    }
+
+    TServerSnac Decode(const TSnacHeader& Snac);
+
+private:
+    bool Intact() const;
+    TServerSnac Checked(TServerRecord Record) const;
+    void Skip(uint32_t Count);
+    std::string PeekRun(uint16_t Count) const;
+    std::string PlainText(std::string Msg) const;
+
+    TServerSnac DecodeOnlineNotice();
+    TServerSnac DecodeOfflineNotice();
+    TServerSnac DecodeMessageError();
+    TServerSnac DecodeIncomingMessage();
+    TServerSnac DecodePlainMessage();
+    TServerSnac DecodeRendezvousMessage(uint32_t Cookie1, uint16_t ID);
+    TServerSnac DecodeExtension(const std::string& UIN, uint32_t Cookie1, uint16_t ID, bool AwayRequestTlvSeen);
+    TServerSnac DecodePluginMessage(const std::string& UIN, uint32_t Cookie1, uint16_t ID, uint16_t MsgSeq);
+    TServerSnac DecodeRelayedMessage();
+    TServerSnac DecodeRelayedPlugin();
+    TServerSnac DecodePeerAck();
+    TServerSnac DecodeServerAck();
+    TServerSnac DecodeAddedYou();
+    TServerSnac DecodeStoredMessages();
+    TServerSnac DecodeStoredMessage();
+    TPeerAckRequest AckRequest(const std::string& UIN, const std::string& ExtensionHead, uint8_t Type) const;
+    // Fills the fields that come from the message header.
+    static TServerRecord FileRequest(TFTRequestRec Request, const std::string& UIN, uint32_t Cookie1, uint16_t ID,
+                                     uint16_t MsgSeq);
+    static TServerRecord Url(const std::string& Text, const std::string& UIN);
+    static TServerRecord WebPager(const std::string& Text);
+
+    TPacketBuffer& Packet;
+    uint16_t DataLength;
+    bool ConvertToPlaintext;
+};
+
+TServerSnac SnacDecoder::Decode(const TSnacHeader& Snac)
 {
-    switch (uint32_t{Snac.Family} << 16 | Snac.SubType) {
-    case 0x0003000B:
-        return HandleOnlineNotice();
-    case 0x0003000C:
-        return HandleOfflineNotice();
-    case 0x00040001:
-        return HandleIcbmError();
-    case 0x00040007:
-        return HandleIncomingMessage();
-    case 0x0004000B:
-        return HandlePeerAck();
-    case 0x0004000C:
-        return HandleServerAck();
-    case 0x0013001C:
-        return HandleAddedYou();
-    case 0x00150003:
-        return HandleStoredMessages();
+    switch (SnacId(Snac.Family, Snac.SubType)) {
+    case SnacContactOnline:
+        return DecodeOnlineNotice();
+    case SnacContactOffline:
+        return DecodeOfflineNotice();
+    case SnacMessageError:
+        return DecodeMessageError();
+    case SnacIncomingMessage:
+        return DecodeIncomingMessage();
+    case SnacMessageAck:
+        return DecodePeerAck();
+    case SnacServerMessageAck:
+        return DecodeServerAck();
+    case SnacAddedYou:
+        return DecodeAddedYou();
+    case SnacInfoReply:
+        return DecodeStoredMessages();
     default:
-        return;
+        return Dropped("unknown SNAC");
     }
 }
 
 // A field that ran past the frame was read from the zeroed rest of the record, not from the server.
-bool TServerMessageParser::Intact() const
+bool SnacDecoder::Intact() const
 {
     return Packet.Pos <= DataLength;
 }
 
-void TServerMessageParser::Skip(uint32_t Count)
+TServerSnac SnacDecoder::Checked(TServerRecord Record) const
+{
+    if (!Intact())
+        return Dropped(RunsPastData);
+    TServerSnac Snac;
+    Snac.Record = std::move(Record);
+    return Snac;
+}
+
+void SnacDecoder::Skip(uint32_t Count)
 {
     Packet.Pos = static_cast<uint16_t>(std::min<uint32_t>(Packet.Pos + Count, PacketCapacity));
 }
 
-std::string TServerMessageParser::PeekRun(uint16_t Count) const
+std::string SnacDecoder::PeekRun(uint16_t Count) const
 {
     const size_t Available = PacketCapacity - std::min<size_t>(Packet.Pos, PacketCapacity);
     return std::string(reinterpret_cast<const char*>(Packet.Data + std::min<size_t>(Packet.Pos, PacketCapacity)),
                        std::min<size_t>(Count, Available));
 }
 
-void TServerMessageParser::HandleOnlineNotice()
+std::string SnacDecoder::PlainText(std::string Msg) const
 {
-    const std::string UIN = ReadByteText(Packet);
+    return ConvertToPlaintext ? RtfToPlainText(Msg) : Msg;
+}
+
+TServerSnac SnacDecoder::DecodeOnlineNotice()
+{
+    TOnlineNoticeRecord Notice;
+    Notice.UIN = ReadByteText(Packet);
     Skip(2);
     const uint32_t TlvCount = ReadIntBE(Packet, 2);
     if (TlvCount == 0)
-        return;
-    QDateTime OnlineTime;
-    uint16_t IdleTime = 0, Port = 0;
-    uint32_t Status = 0, ExternalIP = 0, InternalIP = 0, ICQVersion = 0, MirandaVersion = 0;
-    uint8_t ProtoVer = 0, ConnectionKind = 0;
-    uint32_t PeerCookie = 0;
-    bool DirectDataSeen = false;
-    std::string UserCaps;
+        return Dropped("an online notice without TLVs");
     for (uint32_t i = 0; i < TlvCount && Intact(); ++i) {
         switch (ReadIntBE(Packet, 2)) {
         case 0x0003:
             Skip(2);
-            OnlineTime = QDateTime::fromSecsSinceEpoch(static_cast<int32_t>(ReadIntBE(Packet, 4)), QTimeZone::utc());
+            Notice.OnlineTime =
+                QDateTime::fromSecsSinceEpoch(static_cast<int32_t>(ReadIntBE(Packet, 4)), QTimeZone::utc());
             break;
         case 0x0004:
             Skip(2);
-            IdleTime = static_cast<uint16_t>(ReadIntBE(Packet, 2));
+            Notice.IdleTime = static_cast<uint16_t>(ReadIntBE(Packet, 2));
             break;
         case 0x0006:
             Skip(2);
-            Status = ReadIntBE(Packet, 4);
+            Notice.Status = ReadIntBE(Packet, 4);
             break;
         case 0x000A:
             Skip(2);
-            ExternalIP = ReadIntLE(Packet, 4);
-            DirectDataSeen = true;
+            Notice.ExternalIP = ReadIntLE(Packet, 4);
+            Notice.ExternalIPSeen = true;
             break;
         case 0x000C:
             Skip(2);
-            InternalIP = ReadIntLE(Packet, 4);
-            Port = static_cast<uint16_t>(ReadIntBE(Packet, 4));
-            ConnectionKind = static_cast<uint8_t>(ReadIntBE(Packet, 1));
-            ProtoVer = static_cast<uint8_t>(ReadIntBE(Packet, 2));
-            PeerCookie = ReadIntLE(Packet, 4);
+            Notice.InternalIP = ReadIntLE(Packet, 4);
+            Notice.Port = static_cast<uint16_t>(ReadIntBE(Packet, 4));
+            Notice.ConnectionKind = static_cast<uint8_t>(ReadIntBE(Packet, 1));
+            Notice.ProtoVer = static_cast<uint8_t>(ReadIntBE(Packet, 2));
+            Notice.DCCookie = ReadIntLE(Packet, 4);
             Skip(8);
-            ICQVersion = ReadIntBE(Packet, 4);
-            MirandaVersion = ReadIntBE(Packet, 4);
+            Notice.ICQVersion = ReadIntBE(Packet, 4);
+            Notice.MirandaVersion = ReadIntBE(Packet, 4);
             Skip(6);
             break;
         case 0x000D:
-            UserCaps = ReadWordText(Packet);
+            Notice.UserCaps = ReadWordText(Packet);
             break;
         default:
             Skip(ReadIntBE(Packet, 2));
             break;
         }
     }
-    if (!Intact())
-        return;
-    // Handed over once the whole notice is read, so the connection kind is known whichever of its
-    // two TLVs comes first.
-    if (DirectDataSeen)
-        Client.AddDirectPeer(static_cast<uint32_t>(TextToInt64(UIN)), ConnectionKind, PeerCookie, ExternalIP,
-                             InternalIP, Port);
-    if (Client.OnStatusChange)
-        Client.OnStatusChange(&Client, UIN, Status);
-    if (Client.OnOnlineInfo)
-        Client.OnOnlineInfo(&Client, UIN, Port, DottedAddress(InternalIP), DottedAddress(ExternalIP), OnlineTime,
-                            IdleTime, ICQVersion, MirandaVersion, ProtoVer, UserCaps);
+    return Checked(std::move(Notice));
 }
 
-void TServerMessageParser::HandleOfflineNotice()
+TServerSnac SnacDecoder::DecodeOfflineNotice()
 {
-    const std::string UIN = ReadByteText(Packet);
-    if (Intact() && Client.OnUserOffline)
-        Client.OnUserOffline(&Client, UIN);
+    return Checked(TOfflineNoticeRecord{ReadByteText(Packet)});
 }
 
-void TServerMessageParser::HandleIcbmError()
+TServerSnac SnacDecoder::DecodeMessageError()
 {
-    const uint16_t Code = static_cast<uint16_t>(ReadIntBE(Packet, 2));
-    if (Intact() && Client.OnICBMError)
-        Client.OnICBMError(&Client, Code);
+    return Checked(TMessageErrorRecord{static_cast<uint16_t>(ReadIntBE(Packet, 2))});
 }
 
-void TServerMessageParser::HandleIncomingMessage()
+TServerSnac SnacDecoder::DecodeIncomingMessage()
 {
     const uint32_t Cookie1 = ReadIntBE(Packet, 4);
     const uint16_t ID = static_cast<uint16_t>(ReadIntBE(Packet, 2));
     Skip(2);
     switch (ReadIntBE(Packet, 2)) {
     case 1:
-        return HandlePlainMessage();
+        return DecodePlainMessage();
     case 2:
-        return HandleRendezvousMessage(Cookie1, ID);
+        return DecodeRendezvousMessage(Cookie1, ID);
     case 4:
-        return HandleRelayedMessage();
+        return DecodeRelayedMessage();
     default:
-        return;
+        return Dropped("a message on an unknown channel");
     }
 }
 
-void TServerMessageParser::HandlePlainMessage()
+TServerSnac SnacDecoder::DecodePlainMessage()
 {
     const std::string UIN = ReadByteText(Packet);
     Skip(2);
@@ -191,7 +223,7 @@ void TServerMessageParser::HandlePlainMessage()
         Skip(ReadIntBE(Packet, 2));
     }
     if (ReadIntBE(Packet, 2) != 2)
-        return;
+        return Dropped("a plain message without its message TLV");
     Skip(4);
     Skip(ReadIntBE(Packet, 2));
     Skip(2);
@@ -200,15 +232,16 @@ void TServerMessageParser::HandlePlainMessage()
     Skip(2);
     std::string Msg = ReadRun(Packet, TextLength);
     if (!Intact())
-        return;
+        return Dropped(RunsPastData);
     if (Charset == 2)
         Msg = Ucs2BEToAnsi(Msg);
     Msg = PlainText(std::move(Msg));
-    if (!Msg.empty())
-        RaiseText(Msg, UIN);
+    if (Msg.empty())
+        return Dropped("an empty message");
+    return Checked(TMessageRecord{std::move(Msg), UIN});
 }
 
-void TServerMessageParser::HandleRendezvousMessage(uint32_t Cookie1, uint16_t ID)
+TServerSnac SnacDecoder::DecodeRendezvousMessage(uint32_t Cookie1, uint16_t ID)
 {
     const std::string UIN = ReadByteText(Packet);
     Skip(4);
@@ -219,10 +252,10 @@ void TServerMessageParser::HandleRendezvousMessage(uint32_t Cookie1, uint16_t ID
             Skip(ReadIntBE(Packet, 2));
     }
     if (!Found)
-        return;
+        return Dropped("a rendezvous message without its rendezvous TLV");
     Skip(2);
     if (ReadIntBE(Packet, 2) != 0)
-        return;  // not a request
+        return Dropped("a rendezvous that is not a request");
     Skip(24);
     bool AwayRequestTlvSeen = false;
     for (int i = 0; i < 6 && Intact(); ++i) {
@@ -239,21 +272,22 @@ void TServerMessageParser::HandleRendezvousMessage(uint32_t Cookie1, uint16_t ID
             AwayRequestTlvSeen = true;
             break;
         case 0x2711:
-            return HandleExtension(UIN, Cookie1, ID, AwayRequestTlvSeen);
+            return DecodeExtension(UIN, Cookie1, ID, AwayRequestTlvSeen);
         default:
             Skip(ReadIntBE(Packet, 2));
             break;
         }
     }
+    return Dropped("a rendezvous message without its extension");
 }
 
-void TServerMessageParser::HandleExtension(const std::string& UIN, uint32_t Cookie1, uint16_t ID,
-                                           bool AwayRequestTlvSeen)
+TServerSnac SnacDecoder::DecodeExtension(const std::string& UIN, uint32_t Cookie1, uint16_t ID,
+                                         bool AwayRequestTlvSeen)
 {
     Skip(2);
     const std::string ExtensionHead = PeekRun(ExtensionHeadSize);
     if (ReadIntBE(Packet, 1) != 0x1B)
-        return;
+        return Dropped("a message extension of an unknown size");
     Skip(26);
     const uint16_t MsgSeq = static_cast<uint16_t>(ReadIntBE(Packet, 2));
     Skip(16);
@@ -261,43 +295,39 @@ void TServerMessageParser::HandleExtension(const std::string& UIN, uint32_t Cook
     const uint8_t Flags = static_cast<uint8_t>(ReadIntBE(Packet, 1));
     Skip(4);
     if (!Intact())
-        return;
-    if (IsAutoMessage(Type) && Flags == 3) {
-        if (!AwayRequestTlvSeen) {
-            const std::string Msg = ReadZText(Packet);
-            if (!Intact())
-                return;
-            if (Client.OnAutoMsgResponse)
-                Client.OnAutoMsgResponse(&Client, UIN, ID, Type, Msg);
-        }
-        return SendAck(UIN, ExtensionHead, Type);
-    }
+        return Dropped(RunsPastData);
     if (Type == 3) {
         TFTRequestRec Request;
         Request.Description = ReadZText(Packet);
         Skip(4);
         Request.FileName = ReadZText(Packet);
         Request.FileSize = ReadIntLE(Packet, 4);
-        if (!Intact())
-            return;
-        return RaiseFileRequest(Request, UIN, Cookie1, ID, MsgSeq);
+        return Checked(FileRequest(std::move(Request), UIN, Cookie1, ID, MsgSeq));
     }
-    if (Type == PluginMessage)
-        return HandlePluginMessage(UIN, Cookie1, ID, MsgSeq, ExtensionHead, Type);
-    const std::string Msg = ReadZText(Packet);
+    TServerSnac Decoded;
+    if (IsAutoMessage(Type) && Flags == 3) {
+        if (!AwayRequestTlvSeen)
+            Decoded.Record = TAutoMsgRecord{UIN, ID, Type, ReadZText(Packet)};
+    } else if (Type == PluginMessage) {
+        Decoded = DecodePluginMessage(UIN, Cookie1, ID, MsgSeq);
+        if (Decoded.DropReason || std::holds_alternative<TFileRequestRecord>(Decoded.Record))
+            return Decoded;
+    } else {
+        std::string Msg = ReadZText(Packet);
+        Decoded.AckFirst = true;
+        if (Type == 1 && !Msg.empty())
+            Decoded.Record = TMessageRecord{PlainText(std::move(Msg)), UIN};
+        else if (Type == 4 && !Msg.empty())
+            Decoded.Record = Url(Msg, UIN);
+    }
     if (!Intact())
-        return;
-    SendAck(UIN, ExtensionHead, Type);
-    if (Msg.empty())
-        return;
-    if (Type == 1)
-        RaiseText(PlainText(Msg), UIN);
-    else if (Type == 4)
-        RaiseUrl(Msg, UIN);
+        return Dropped(RunsPastData);
+    Decoded.Ack = AckRequest(UIN, ExtensionHead, Type);
+    return Decoded;
 }
 
-void TServerMessageParser::HandlePluginMessage(const std::string& UIN, uint32_t Cookie1, uint16_t ID,
-                                               uint16_t MsgSeq, const std::string& ExtensionHead, uint8_t Type)
+// An unknown plugin gives no record; it is still acknowledged.
+TServerSnac SnacDecoder::DecodePluginMessage(const std::string& UIN, uint32_t Cookie1, uint16_t ID, uint16_t MsgSeq)
 {
     ReadZText(Packet);
     Skip(20);
@@ -310,42 +340,29 @@ void TServerMessageParser::HandlePluginMessage(const std::string& UIN, uint32_t 
         Skip(2);
         Request.FileName = ReadWordText(Packet);
         Request.FileSize = ReadIntBE(Packet, 4);
-        if (!Intact())
-            return;
-        return RaiseFileRequest(Request, UIN, Cookie1, ID, MsgSeq);
+        return Checked(FileRequest(std::move(Request), UIN, Cookie1, ID, MsgSeq));
     }
+    TServerSnac Decoded;
     if (Contains(Name, "Request For Contacts")) {
         Skip(19);
-        const std::string Reason = ReadLongTextLE(Packet);
-        if (!Intact())
-            return;
-        if (Client.OnContactListRequest)
-            Client.OnContactListRequest(&Client, UIN, Reason);
+        Decoded.Record = TContactListRequestRecord{UIN, ReadLongTextLE(Packet)};
     } else if (Contains(Name, "Contacts")) {
         Skip(4);
-        const std::string Body = ReadLongTextLE(Packet);
-        if (!Intact())
-            return;
-        TStringList Contacts;
-        ParseContactsBody(Body, Contacts);
-        if (Client.OnContactListRecv)
-            Client.OnContactListRecv(&Client, UIN, std::move(Contacts));
+        TContactsRecord Contacts{UIN, {}};
+        ParseContactsBody(ReadLongTextLE(Packet), Contacts.Contacts);
+        Decoded.Record = std::move(Contacts);
     } else if (Contains(Name, "Web Page Address (URL)")) {
         Skip(19);
-        const std::string Body = ReadLongTextLE(Packet);
-        if (!Intact())
-            return;
-        TUrlMessage Url = SplitUrlMessage(Body);
-        Url.URL.resize(std::min<size_t>(Url.URL.size(), 255));
-        if (Client.OnURLRecv)
-            Client.OnURLRecv(&Client, Url.Description, Url.URL, UIN);
-    } else if (!Intact()) {
-        return;
+        TUrlMessage Split = SplitUrlMessage(ReadLongTextLE(Packet));
+        Split.URL.resize(std::min<size_t>(Split.URL.size(), 255));
+        Decoded.Record = TUrlRecord{Split.Description, Split.URL, UIN};
     }
-    SendAck(UIN, ExtensionHead, Type);
+    if (!Intact())
+        return Dropped(RunsPastData);
+    return Decoded;
 }
 
-void TServerMessageParser::HandleRelayedMessage()
+TServerSnac SnacDecoder::DecodeRelayedMessage()
 {
     const std::string UIN = ReadByteText(Packet);
     bool Found = false;
@@ -361,38 +378,41 @@ void TServerMessageParser::HandleRelayedMessage()
             Skip(ReadIntBE(Packet, 2));
     }
     if (!Found)
-        return;
+        return Dropped("a relayed message without its message TLV");
     Skip(LongForm ? 40 : 2);
     Skip(4);
     const uint16_t Kind = static_cast<uint16_t>(ReadIntLE(Packet, 2));
     std::string Msg = ReadZText(Packet);
     if (Kind == PluginMessage)
-        return HandleRelayedPlugin();
-    if (!Intact() || Msg.empty())
-        return;
-    if (Kind == 1)
-        RaiseText(PlainText(std::move(Msg)), UIN);
-    else if (Kind == 4)
-        RaiseUrl(Msg, UIN);
-    else if (Kind == 13)
-        RaiseWebPager(Msg);
+        return DecodeRelayedPlugin();
+    if (!Intact())
+        return Dropped(RunsPastData);
+    if (Msg.empty())
+        return Dropped("an empty message");
+    switch (Kind) {
+    case 1:
+        return Checked(TMessageRecord{PlainText(std::move(Msg)), UIN});
+    case 4:
+        return Checked(Url(Msg, UIN));
+    case 13:
+        return Checked(WebPager(Msg));
+    default:
+        return Dropped("a relayed message of an unknown kind");
+    }
 }
 
-void TServerMessageParser::HandleRelayedPlugin()
+TServerSnac SnacDecoder::DecodeRelayedPlugin()
 {
     Skip(20);
     if (!Contains(ReadLongTextLE(Packet), "ICQSMS"))
-        return;
+        return Dropped("a relayed plugin message other than an SMS");
     Skip(7);
     const std::string Xml = ReadRun(Packet, static_cast<int32_t>(ReadIntLE(Packet, 4)));
-    if (!Intact())
-        return;
-    if (Client.OnSMSReply)
-        Client.OnSMSReply(&Client, ExtractTagText("source", Xml), ExtractTagText("sender", Xml),
-                          ExtractTagText("time", Xml), Utf8ToAnsi(ExtractTagText("text", Xml)));
+    return Checked(TSmsReplyRecord{ExtractTagText("source", Xml), ExtractTagText("sender", Xml),
+                                   ExtractTagText("time", Xml), Utf8ToAnsi(ExtractTagText("text", Xml))});
 }
 
-void TServerMessageParser::HandlePeerAck()
+TServerSnac SnacDecoder::DecodePeerAck()
 {
     Skip(4);
     const uint16_t ID = static_cast<uint16_t>(ReadIntBE(Packet, 2));
@@ -405,58 +425,48 @@ void TServerMessageParser::HandlePeerAck()
     Skip(3);
     static constexpr uint8_t AcceptedValues[] = {0, 4, 9, 10, 12, 14};
     if (std::find(std::begin(AcceptedValues), std::end(AcceptedValues), Accept) == std::end(AcceptedValues))
-        return;
-    const std::string Msg = IsAutoMessage(Type) || Accept != 0 ? ReadZText(Packet) : std::string();
-    if (!Intact())
-        return;
-    if (IsAutoMessage(Type)) {
-        if (Client.OnAutoMsgResponse)
-            Client.OnAutoMsgResponse(&Client, UIN, ID, Type, Msg);
-    } else if (Client.OnAdvancedMsgAck) {
-        Client.OnAdvancedMsgAck(&Client, UIN, ID, Accept, Msg);
-    }
+        return Dropped("a peer acknowledgement with an unknown status");
+    std::string Msg = IsAutoMessage(Type) || Accept != 0 ? ReadZText(Packet) : std::string();
+    if (IsAutoMessage(Type))
+        return Checked(TAutoMsgRecord{UIN, ID, Type, std::move(Msg)});
+    return Checked(TPeerAckRecord{UIN, ID, Accept, std::move(Msg)});
 }
 
-void TServerMessageParser::HandleServerAck()
+TServerSnac SnacDecoder::DecodeServerAck()
 {
     Skip(4);
     const uint16_t ID = static_cast<uint16_t>(ReadIntBE(Packet, 4));
     Skip(2);
-    const std::string UIN = ReadByteText(Packet);
-    if (Intact() && Client.OnMsgAck)
-        Client.OnMsgAck(&Client, UIN, ID);
+    return Checked(TServerAckRecord{ReadByteText(Packet), ID});
 }
 
-void TServerMessageParser::HandleAddedYou()
+TServerSnac SnacDecoder::DecodeAddedYou()
 {
     Skip(2);
     uint16_t Type = 0;
     ReadTlvInt(Packet, Type);
     if (Type != 1)
-        return;
-    const std::string UIN = ReadByteText(Packet);
-    if (Intact() && Client.OnAddedYou)
-        Client.OnAddedYou(&Client, UIN);
+        return Dropped("an added-you notice without its leading TLV block");
+    return Checked(TAddedYouRecord{ReadByteText(Packet)});
 }
 
-void TServerMessageParser::HandleStoredMessages()
+TServerSnac SnacDecoder::DecodeStoredMessages()
 {
     if (ReadIntBE(Packet, 2) != 1)
-        return;
+        return Dropped("an information reply without TLV 1");
     Skip(8);
     // The reply type is little-endian on the wire; read big-endian, 0x0041 comes out as 0x4100.
-    const uint32_t ReplyType = ReadIntBE(Packet, 2);
-    if (ReplyType == 0x4100)
-        return HandleStoredMessage();
-    if (ReplyType != 0x4200 || !Intact())
-        return;
-    Client.MetaSeq = 2;
-    TPacketBuffer Request;
-    BuildDeleteOfflineMessages(Request, Client.FlapSeq, Client.UIN, Client.MetaSeq);
-    Client.SendPacket(Request);
+    switch (ReadIntBE(Packet, 2)) {
+    case InfoReplyStoredMessage:
+        return DecodeStoredMessage();
+    case InfoReplyStoredMessagesEnd:
+        return Checked(TStoredMessagesEndRecord{});
+    default:
+        return Dropped("an information reply of an unknown type");
+    }
 }
 
-void TServerMessageParser::HandleStoredMessage()
+TServerSnac SnacDecoder::DecodeStoredMessage()
 {
     Skip(2);
     const std::string UIN = Int64ToText(ReadIntLE(Packet, 4));
@@ -468,75 +478,57 @@ void TServerMessageParser::HandleStoredMessage()
     const uint16_t Kind = static_cast<uint16_t>(ReadIntLE(Packet, 2));
     std::string Msg = ReadZText(Packet);
     if (!Intact())
-        return;
+        return Dropped(RunsPastData);
     Msg = PlainText(std::move(Msg));
     // Kept as the server sent it, without a time-zone conversion.
     const QDateTime DateTime(QDate(Year, Month, Day), QTime(Hour, Minute));
-    if (Kind == 1) {
-        if (Client.OnOfflineMsgRecv)
-            Client.OnOfflineMsgRecv(&Client, DateTime, Msg, UIN);
-    } else if (Kind == 4) {
-        const TUrlMessage Url = SplitUrlMessage(Msg);
-        if (Client.OnOfflineURLRecv)
-            Client.OnOfflineURLRecv(&Client, DateTime, Url.Description, Url.URL, UIN);
-    } else if (Kind == 13) {
-        RaiseWebPager(Msg);
+    switch (Kind) {
+    case 1:
+        return Checked(TStoredMessageRecord{DateTime, std::move(Msg), UIN});
+    case 4: {
+        TUrlMessage Split = SplitUrlMessage(Msg);
+        return Checked(TStoredUrlRecord{DateTime, std::move(Split.Description), std::move(Split.URL), UIN});
+    }
+    case 13:
+        return Checked(WebPager(Msg));
+    default:
+        return Dropped("a stored message of an unknown kind");
     }
 }
 
-std::string TServerMessageParser::PlainText(std::string Msg) const
+TPeerAckRequest SnacDecoder::AckRequest(const std::string& UIN, const std::string& ExtensionHead, uint8_t Type) const
 {
-    return Client.ConvertToPlaintext ? RtfToPlainText(Msg) : Msg;
+    const auto* CookieAndChannel = reinterpret_cast<const char*>(Packet.Data + SnacHeaderSize);
+    return {std::string(CookieAndChannel, SnacCookieAndChannelSize), UIN, ExtensionHead, Type};
 }
 
-void TServerMessageParser::RaiseFileRequest(TFTRequestRec& Request, const std::string& UIN, uint32_t Cookie1,
-                                           uint16_t ID, uint16_t MsgSeq)
+TServerRecord SnacDecoder::FileRequest(TFTRequestRec Request, const std::string& UIN, uint32_t Cookie1, uint16_t ID,
+                                       uint16_t MsgSeq)
 {
     Request.ViaServer = 1;
     Request.Cookie1 = Cookie1;
     Request.Cookie2 = ID;
     Request.UIN = static_cast<uint32_t>(TextToInt64(UIN));
     Request.MsgSeq = MsgSeq;
-    if (Client.OnFTRequest)
-        Client.OnFTRequest(&Client, Request);
+    return TFileRequestRecord{std::move(Request)};
 }
 
-void TServerMessageParser::RaiseText(const std::string& Msg, const std::string& UIN)
+TServerRecord SnacDecoder::Url(const std::string& Text, const std::string& UIN)
 {
-    if (Client.OnMessageRecv)
-        Client.OnMessageRecv(&Client, Msg, UIN);
+    TUrlMessage Split = SplitUrlMessage(Text);
+    return TUrlRecord{std::move(Split.Description), std::move(Split.URL), UIN};
 }
 
-void TServerMessageParser::RaiseUrl(const std::string& Text, const std::string& UIN)
+TServerRecord SnacDecoder::WebPager(const std::string& Text)
 {
-    const TUrlMessage Url = SplitUrlMessage(Text);
-    if (Client.OnURLRecv)
-        Client.OnURLRecv(&Client, Url.Description, Url.URL, UIN);
+    TWebPagerMessage Pager = SplitWebPagerMessage(Text);
+    return TWebPagerRecord{std::move(Pager.PSender), std::move(Pager.PEmail), std::move(Pager.PSenderIP),
+                           std::move(Pager.Msg)};
 }
 
-void TServerMessageParser::RaiseWebPager(const std::string& Text)
-{
-    const TWebPagerMessage Pager = SplitWebPagerMessage(Text);
-    if (Client.OnWPagerRecv)
-        Client.OnWPagerRecv(&Client, Pager.PSender, Pager.PEmail, Pager.PSenderIP, Pager.Msg);
-}
+}  // namespace
 
-void TServerMessageParser::SendAck(const std::string& UIN, const std::string& ExtensionHead, uint8_t Type)
+TServerSnac DecodeServerSnac(const TSnacHeader& Snac, TPacketBuffer& Packet, uint16_t Length, bool ConvertToPlaintext)
 {
-    static constexpr uint8_t EmptyTextAndColours[] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                      0x00, 0xFF, 0xFF, 0xFF, 0x00};
-    TPacketBuffer Ack;
-    BeginFlap(Ack, 2, Client.FlapSeq);
-    WriteSnacHeader(Ack, 0x0004, 0x000B, 0, 0);
-    WriteRaw(Ack, Packet.Data + SnacHeaderSize, SnacCookieAndChannelSize);
-    WriteByteText(Ack, UIN);
-    WriteIntBE(Ack, 0x0003, 2);
-    WriteRaw(Ack, ExtensionHead.data(), ExtensionHead.size());
-    WriteIntBE(Ack, 0, 4);
-    if (IsAutoMessage(Type))
-        WriteZText(Ack, Client.AutoAwayMessage);
-    else
-        WriteRaw(Ack, EmptyTextAndColours, sizeof EmptyTextAndColours);
-    EndFlap(Ack);
-    Client.SendPacket(Ack);
+    return SnacDecoder(Packet, Length, ConvertToPlaintext).Decode(Snac);
 }

@@ -1,0 +1,3 @@
+#include "icq/IcqLog.h"
+
+Q_LOGGING_CATEGORY(lcIcq, "parrox.icq", QtInfoMsg)
