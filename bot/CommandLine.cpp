@@ -91,21 +91,25 @@ std::string ApplyOption(ParseState& state, const std::string& name, const std::s
     return IsDirectory(value) ? "" : "--data-dir: '" + value + "' is not a directory";
 }
 
-bool TakesValue(const std::string& name)
-{
-    return name == "--server" || name == "--uin" || name == "--password-file" || name == "--data-dir";
-}
-
-// The option's switch, for the options that take no value; null for the others.
+// The option that only switches something on, or nullptr.
 bool* FlagOption(CommandLineOptions& options, const std::string& name)
 {
     if (name == "--help")
         return &options.help;
     if (name == "--version")
         return &options.version;
+    if (name == "--headless")
+        return &options.headless;
+    if (name == "--reconnect")
+        return &options.reconnect;
     if (name == "--no-direct")
         return &options.noDirect;
     return nullptr;
+}
+
+bool TakesValue(const std::string& name)
+{
+    return name == "--server" || name == "--uin" || name == "--password-file" || name == "--data-dir";
 }
 
 std::string ParseArguments(ParseState& state, const std::vector<std::string>& arguments)
@@ -166,6 +170,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
     if (error.empty()) {
         error = ReadPassword(state);
     }
+    const CommandLineOptions& options = state.result.options;
+    if (error.empty() && options.headless && !options.uin && !options.help && !options.version) {
+        error = "--headless needs --uin and --password-file";
+    }
     if (!error.empty()) {
         state.result.options = CommandLineOptions{};
         state.result.error = "parrox: " + error + " (see parrox --help)";
@@ -175,13 +183,22 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
 
 std::string CommandLineUsage()
 {
-    return "Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--no-direct]\n"
-           "              [--help] [--version]\n"
+    return "Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--reconnect]\n"
+           "              [--no-direct]\n"
+           "       parrox --headless --uin N --password-file PATH [--server HOST[:PORT]] [--data-dir DIR] [--reconnect]\n"
+           "              [--no-direct]\n"
            "  --server HOST[:PORT]  the login server (port 5190 when not given)\n"
            "  --uin N               sign the bot on at start with this UIN ...\n"
            "  --password-file PATH  ... and the password on the first line of this file\n"
-           "  --data-dir DIR        keep the phrase files and the exported log in DIR\n"
-           "                        (default: the program's own folder)\n"
+           "  --data-dir DIR        keep the phrase files, parrox.ini and the exported log in DIR\n"
+           "                        (default: the program's own folder when it is writable,\n"
+           "                        else $XDG_DATA_HOME/parrox, by default ~/.local/share/parrox)\n"
+           "  --headless            run without windows: the log goes to stdout, errors to stderr,\n"
+           "                        the replies come from parrox.ini; SIGTERM, SIGINT and SIGHUP\n"
+           "                        save and end the program\n"
+           "  --reconnect           sign on again after every end of a session, waiting 5 s at\n"
+           "                        first and up to 10 min; a wrong UIN or password ends the\n"
+           "                        program with status 1\n"
            "  --no-direct           do not listen for direct connections from other ICQ clients\n"
            "  --help                show this text\n"
            "  --version             show the version\n";

@@ -16,6 +16,8 @@ struct CommandLineOptions {
     bool noDirect = false;  // no listening port for direct connections
     bool help = false;
     bool version = false;
+    bool headless = false;   // run without windows; needs `uin`
+    bool reconnect = false;  // sign on again whenever a session ends
 };
 
 struct CommandLineResult {

@@ -51,6 +51,8 @@ TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
         {"data dir missing", {"--data-dir", PathOf("none")}, "--data-dir:"},
         {"help with value", {"--help=yes"}, "--help takes no value"},
         {"no-direct with value", {"--no-direct=1"}, "--no-direct takes no value"},
+        {"headless without a UIN", {"--headless", "--reconnect"}, "--headless needs --uin and --password-file"},
+        {"reconnect with value", {"--reconnect=1"}, "--reconnect takes no value"},
     };
     for (const BadCase& bad : cases) {
         const CommandLineResult result = ParseCommandLine(bad.arguments);
@@ -104,6 +106,20 @@ TEST_F(CommandLine, NoDirectIsAFlag)
 {
     EXPECT_TRUE(ParseCommandLine({"--no-direct"}).options.noDirect);
     EXPECT_NE(CommandLineUsage().find("--no-direct"), std::string::npos);
+}
+
+TEST_F(CommandLine, HeadlessAndReconnectAreFlagsAndHeadlessHelpNeedsNoUin)
+{
+    const CommandLineResult signOn = ParseCommandLine(
+        {"--headless", "--uin", "1", "--password-file", WritePasswordFile("x\n"), "--reconnect"});
+    ASSERT_EQ(signOn.error, "");
+    EXPECT_TRUE(signOn.options.headless);
+    EXPECT_TRUE(signOn.options.reconnect);
+
+    const CommandLineResult help = ParseCommandLine({"--headless", "--help"});
+    ASSERT_EQ(help.error, "");
+    EXPECT_TRUE(help.options.headless && help.options.help);
+    EXPECT_FALSE(help.options.reconnect);
 }
 
 }  // namespace
