@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bot/ProxySetting.h"
 #include "bot/ServerAddress.h"
 
 #include <cstdint>
@@ -14,6 +15,8 @@ struct CommandLineOptions {
     std::string password;  // the first line of the password file; set only with `uin`
     std::optional<std::string> dataDir;
     bool noDirect = false;  // no listening port for direct connections
+    std::optional<ProxySetting> proxy;  // its password from --proxy-password-file
+    std::optional<std::string> gateway;  // the HTTP tunnel's gateway host
     bool help = false;
     bool version = false;
     bool headless = false;   // run without windows; needs `uin`
