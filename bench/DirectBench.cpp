@@ -2,7 +2,6 @@
 // become the bot's event next to the floor of a raw loopback ping-pong, and what holding the
 // largest allowed number of strangers costs.
 
-#include "LatencyFigures.h"
 #include "direct/DirectControl.h"
 #include "direct/PeerScramble.h"
 #include "icq/ICQClient.h"
@@ -16,19 +15,24 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using parrox::bench::ReportLatencies;
 using parrox::test::OscarTestServer;
 using parrox::test::V8Peer;
 using parrox::test::WaitUntil;
@@ -70,10 +74,53 @@ void BM_UnscramblePeerPacket(benchmark::State& state)
 }
 BENCHMARK(BM_UnscramblePeerPacket)->Arg(64)->Arg(1024)->Arg(8191);
 
-// The floor of the figure below.
+void ReportLatencies(benchmark::State& state, std::vector<double> microseconds)
+{
+    std::sort(microseconds.begin(), microseconds.end());
+    auto at = [&](double fraction) {
+        return microseconds[std::min(microseconds.size() - 1, static_cast<size_t>(fraction * microseconds.size()))];
+    };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+}
+
+// The floor of the figure below: one byte there and back between two threads over loopback.
 void BM_RawLoopbackPingPong(benchmark::State& state)
 {
-    parrox::bench::RawLoopbackPingPong(state, Rounds);
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 1);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::thread echo([listener] {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        char byte = 0;
+        while (::recv(peer, &byte, 1, 0) == 1)
+            ::send(peer, &byte, 1, 0);
+        ::close(peer);
+    });
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const int yes = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        latencies.clear();
+        for (int i = 0; i < Rounds; ++i) {
+            char byte = 'p';
+            const auto sent = Clock::now();
+            ::send(client, &byte, 1, 0);
+            ::recv(client, &byte, 1, 0);
+            latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+        }
+    }
+    ReportLatencies(state, latencies);
+    ::close(client);
+    echo.join();
+    ::close(listener);
 }
 BENCHMARK(BM_RawLoopbackPingPong)->Iterations(1)->Unit(benchmark::kMillisecond);
 

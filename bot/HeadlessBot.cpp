@@ -2,7 +2,6 @@
 
 #include "bot/DataDirectory.h"
 #include "bot/ProxySetting.h"
-#include "bot/ProxySetting.h"
 #include "bot/Reconnector.h"
 #include "bot/Responder.h"
 #include "bot/TerminationWatcher.h"
@@ -52,12 +51,6 @@ HeadlessBot::HeadlessBot(const CommandLineOptions& options, const std::filesyste
     if (options_.server) {
         client_->ICQServer = options_.server->host;
         client_->ICQPort = options_.server->port;
-    }
-    if (options_.proxy) {
-        ApplyProxySetting(*client_, *options_.proxy);
-    }
-    if (options_.gateway) {
-        client_->ICQServerViaHTTP = *options_.gateway;
     }
     if (options_.proxy) {
         ApplyProxySetting(*client_, *options_.proxy);
