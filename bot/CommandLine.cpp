@@ -117,6 +117,8 @@ bool* FlagOption(CommandLineOptions& options, const std::string& name)
         return &options.headless;
     if (name == "--reconnect")
         return &options.reconnect;
+    if (name == "--no-direct")
+        return &options.noDirect;
     return nullptr;
 }
 
@@ -220,6 +222,7 @@ std::string CommandLineUsage()
     return "Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--reconnect]\n"
            "       parrox --headless --uin N --password-file PATH [--server HOST[:PORT]] [--data-dir DIR] [--reconnect]\n"
            "  either with [--proxy KIND://[USER@]HOST:PORT [--proxy-password-file PATH]] [--gateway HOST]\n"
+           "              [--no-direct]\n"
            "  --server HOST[:PORT]  the login server (port 5190 when not given)\n"
            "  --uin N               sign the bot on at start with this UIN ...\n"
            "  --password-file PATH  ... and the password on the first line of this file\n"
@@ -238,6 +241,7 @@ std::string CommandLineUsage()
            "  --proxy-password-file PATH\n"
            "                        the proxy user's password on the first line of this file\n"
            "  --gateway HOST        the HTTP tunnel's gateway (default http.proxy.icq.com)\n"
+           "  --no-direct           do not listen for direct connections from other ICQ clients\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }

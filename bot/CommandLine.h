@@ -14,6 +14,7 @@ struct CommandLineOptions {
     std::optional<uint32_t> uin;
     std::string password;  // the first line of the password file; set only with `uin`
     std::optional<std::string> dataDir;
+    bool noDirect = false;  // no listening port for direct connections
     std::optional<ProxySetting> proxy;  // its password from --proxy-password-file
     std::optional<std::string> gateway;  // the HTTP tunnel's gateway host
     bool help = false;

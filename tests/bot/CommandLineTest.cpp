@@ -50,6 +50,7 @@ TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
         {"server without host", {"--server", ":5190"}, "--server: ':5190'"},
         {"data dir missing", {"--data-dir", PathOf("none")}, "--data-dir:"},
         {"help with value", {"--help=yes"}, "--help takes no value"},
+        {"no-direct with value", {"--no-direct=1"}, "--no-direct takes no value"},
         {"proxy kind unknown", {"--proxy", "ftp://h:21"}, "--proxy: not KIND://"},
         {"proxy without port", {"--proxy", "socks5://h"}, "--proxy: not KIND://"},
         {"proxy with a password in it", {"--proxy", "https://bob:secret@h:3128"}, "--proxy: not KIND://"},
@@ -115,7 +116,7 @@ TEST_F(CommandLine, NoArgumentsAskForNothing)
     const CommandLineResult result = ParseCommandLine({});
     EXPECT_EQ(result.error, "");
     EXPECT_FALSE(result.options.server || result.options.uin || result.options.dataDir);
-    EXPECT_FALSE(result.options.help || result.options.version);
+    EXPECT_FALSE(result.options.help || result.options.version || result.options.noDirect);
 }
 
 TEST_F(CommandLine, HelpAndVersionAreFlags)
@@ -128,6 +129,12 @@ TEST_F(CommandLine, HelpAndVersionAreFlags)
     EXPECT_NE(CommandLineUsage().find("--proxy KIND://[USER@]HOST:PORT"), std::string::npos);
     EXPECT_NE(CommandLineUsage().find("--proxy-password-file PATH"), std::string::npos);
     EXPECT_NE(CommandLineUsage().find("--gateway HOST"), std::string::npos);
+}
+
+TEST_F(CommandLine, NoDirectIsAFlag)
+{
+    EXPECT_TRUE(ParseCommandLine({"--no-direct"}).options.noDirect);
+    EXPECT_NE(CommandLineUsage().find("--no-direct"), std::string::npos);
 }
 
 TEST_F(CommandLine, HeadlessAndReconnectAreFlagsAndHeadlessHelpNeedsNoUin)
