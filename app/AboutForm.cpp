@@ -1,5 +1,6 @@
 #include "app/AboutForm.h"
 
+#include "app/FlatButton.h"
 #include "app/LedLine.h"
 #include "app/Look.h"
 #include "app/Pictures.h"
@@ -58,6 +59,7 @@ Taboutfrm::Taboutfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("
     MakeDragSurface(Memo1->viewport());
 
     EncartaButton1 = AddButton(this, QStringLiteral("OK"), QRect(260, 196, 80, 24), [this] { EncartaButton1Click(); });
+    SetKeys(EncartaButton1, EncartaButton1, EncartaButton1);
 }
 
 void Taboutfrm::EncartaButton1Click()

@@ -22,6 +22,7 @@ Taddfrm::Taddfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("До
         AddButton(this, QStringLiteral("Добавить"), QRect(110, 98, 90, 24), [this] { EncartaButton1Click(); });
     EncartaButton2 =
         AddButton(this, QStringLiteral("Отмена"), QRect(220, 98, 90, 24), [this] { EncartaButton2Click(); });
+    SetKeys(RzEdit1, EncartaButton1, EncartaButton2);
 }
 
 void Taddfrm::OpenWithPhrase(const std::string& phrase)

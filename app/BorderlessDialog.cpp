@@ -5,6 +5,7 @@
 #include "app/Look.h"
 #include "app/Pictures.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 
 BorderlessDialog::BorderlessDialog(DialogHost& host, const QString& caption, Centre centre)
@@ -45,6 +46,13 @@ FlatButton* BorderlessDialog::AddButton(QWidget* parent, const QString& caption,
     return button;
 }
 
+void BorderlessDialog::SetKeys(QWidget* firstField, FlatButton* confirm, FlatButton* cancel)
+{
+    firstField_ = firstField;
+    confirm_ = confirm;
+    cancel_ = cancel;
+}
+
 void BorderlessDialog::CloseToHost()
 {
     hide();
@@ -54,5 +62,25 @@ void BorderlessDialog::CloseToHost()
 void BorderlessDialog::showEvent(QShowEvent* event)
 {
     look::CentreOn(this, centre_ == Centre::OnHost ? host_.HostWindow() : nullptr);
+    // A hidden window keeps this as the widget to focus when the window system activates it.
+    firstField_->setFocus(Qt::OtherFocusReason);
     QWidget::showEvent(event);
+}
+
+void BorderlessDialog::keyPressEvent(QKeyEvent* event)
+{
+    FlatButton* pressed = nullptr;
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            auto* focused = qobject_cast<FlatButton*>(focusWidget());
+            pressed = focused != nullptr ? focused : confirm_;
+        } else if (event->key() == Qt::Key_Escape) {
+            pressed = cancel_;
+        }
+    }
+    if (pressed == nullptr) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    pressed->click();
 }

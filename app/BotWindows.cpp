@@ -28,7 +28,7 @@ BotWindows::BotWindows(const std::filesystem::path& baseDir, const std::optional
     valisfrm = std::make_unique<Tvalisfrm>(host);
     changefrm = std::make_unique<Tchangefrm>(host);
     deletefrm = std::make_unique<Tdeletefrm>(host);
-    exceptionfrm = std::make_unique<Texceptionfrm>(host);
+    exceptionfrm = std::make_unique<Texceptionfrm>(host, baseDir);
     mainfrm->SetDialogs({exitfrm.get(), aboutfrm.get(), loginfrm.get(), addfrm.get(), changefrm.get(),
                          deletefrm.get(), exceptionfrm.get(), valisfrm.get()});
 }

@@ -28,10 +28,12 @@ Tchangefrm::Tchangefrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral
                              static_cast<QWidget*>(Label3)}) {
         MakeDragSurface(surface);
     }
+    // The buttons end above the plate's red rule, 6 pixels from its bottom edge.
     EncartaButton1 =
-        AddButton(this, QStringLiteral("Заменить"), QRect(190, 60, 90, 20), [this] { EncartaButton1Click(); });
+        AddButton(this, QStringLiteral("Заменить"), QRect(190, 59, 90, 18), [this] { EncartaButton1Click(); });
     EncartaButton2 =
-        AddButton(this, QStringLiteral("Отмена"), QRect(300, 60, 90, 20), [this] { EncartaButton2Click(); });
+        AddButton(this, QStringLiteral("Отмена"), QRect(300, 59, 90, 18), [this] { EncartaButton2Click(); });
+    SetKeys(Edit1, EncartaButton1, EncartaButton2);
 }
 
 void Tchangefrm::Open(const std::string& phrase, const std::string& reply)

@@ -1,6 +1,7 @@
 #include "app/DeleteForm.h"
 
 #include "app/DialogHost.h"
+#include "app/FlatButton.h"
 
 #include <QLabel>
 
@@ -12,6 +13,7 @@ Tdeletefrm::Tdeletefrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral
         AddButton(this, QStringLiteral("Удалить"), QRect(55, 48, 85, 22), [this] { EncartaButton1Click(); });
     EncartaButton2 =
         AddButton(this, QStringLiteral("Отмена"), QRect(150, 48, 85, 22), [this] { EncartaButton2Click(); });
+    SetKeys(EncartaButton1, EncartaButton1, EncartaButton2);
 }
 
 void Tdeletefrm::EncartaButton1Click()

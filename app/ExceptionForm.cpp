@@ -2,14 +2,17 @@
 
 #include "app/Look.h"
 #include "app/WindowDrag.h"
+#include "bot/BotSettings.h"
 #include "common/TextCodec.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 
-Texceptionfrm::Texceptionfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("Настройки сообщений"))
+Texceptionfrm::Texceptionfrm(DialogHost& host, std::filesystem::path dataDir)
+    : BorderlessDialog(host, QStringLiteral("Настройки сообщений")), dataDir_(std::move(dataDir))
 {
+    const BotSettings settings = LoadBotSettings(dataDir_);
     setFixedSize(573, 145);
 
     RzGroupBox1 = new QFrame(this);
@@ -22,21 +25,20 @@ Texceptionfrm::Texceptionfrm(DialogHost& host) : BorderlessDialog(host, QStringL
                               QStringLiteral("Если фраза не найдена в списке фраз , то бот напишет следующее :"), 10, 8);
     look::MakeBold(Label1);
     Label1->adjustSize();
-    RzEdit1 = new QLineEdit(QStringLiteral("Я умный , но не настолько :)"), RzGroupBox1);
+    RzEdit1 = new QLineEdit(AnsiToQString(settings.defaultReply), RzGroupBox1);
     RzEdit1->setGeometry(10, 26, 553, 21);
 
     Label2 = look::PlaceLabel(RzGroupBox1,
                               QStringLiteral("Если Вас добавят в контакт лист , то бот напишет следующее :"), 10, 56);
     look::MakeBold(Label2);
     Label2->adjustSize();
-    RzEdit2 = new QLineEdit(
-        QStringLiteral("Спасибо что меня добавили в контакт лист ! Думаю Вам будет приятно со мной общаться !"),
-        RzGroupBox1);
+    RzEdit2 = new QLineEdit(AnsiToQString(settings.greeting), RzGroupBox1);
     RzEdit2->setGeometry(10, 74, 553, 21);
     RzEdit2->setCursorPosition(0);
 
     EncartaButton1 =
         AddButton(RzGroupBox1, QStringLiteral("OK"), QRect(246, 108, 80, 24), [this] { EncartaButton1Click(); });
+    SetKeys(RzEdit1, EncartaButton1, EncartaButton1);
 }
 
 std::string Texceptionfrm::DefaultReply() const
@@ -51,5 +53,7 @@ std::string Texceptionfrm::Greeting() const
 
 void Texceptionfrm::EncartaButton1Click()
 {
+    // A file that cannot be written leaves the texts for this run only, as before there was one.
+    SaveBotSettings(dataDir_, {DefaultReply(), Greeting()});
     CloseToHost();
 }

@@ -1,6 +1,7 @@
 #include "app/ExitForm.h"
 
 #include "app/DialogHost.h"
+#include "app/FlatButton.h"
 #include "app/WindowDrag.h"
 
 #include <QLabel>
@@ -17,6 +18,7 @@ Texitfrm::Texitfrm(DialogHost& host)
     EncartaButton1 = AddButton(this, QStringLiteral("OK"), QRect(60, 48, 75, 22), [this] { EncartaButton1Click(); });
     EncartaButton2 =
         AddButton(this, QStringLiteral("Cancel"), QRect(155, 48, 75, 22), [this] { EncartaButton2Click(); });
+    SetKeys(EncartaButton1, EncartaButton1, EncartaButton2);
 }
 
 void Texitfrm::SetProcessEnd(std::function<void()> endProcess)

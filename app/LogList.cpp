@@ -2,6 +2,8 @@
 
 #include "common/TextCodec.h"
 
+#include <QScrollBar>
+
 LogList::LogList(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -10,8 +12,14 @@ LogList::LogList(QWidget* parent) : QListWidget(parent)
 
 void LogList::AppendLine(const std::string& line)
 {
+    // Follow new lines only while scrolled to the end; an operator reading older lines stays put.
+    const QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
     lines_.push_back(line);
     addItem(AnsiToQString(line));
+    if (atEnd) {
+        scrollToBottom();
+    }
 }
 
 std::optional<std::string> LogList::SelectedLine() const

@@ -7,7 +7,8 @@
 #include <vector>
 
 // An append-only list of log lines. It keeps each line's Windows-1251 bytes beside the text it
-// shows, so that an export writes exactly what arrived.
+// shows, so that an export writes exactly what arrived, and follows new lines while it is
+// scrolled to its end.
 class LogList : public QListWidget {
     Q_OBJECT
 public:

@@ -58,6 +58,7 @@ Tloginfrm::Tloginfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("
         AddButton(this, QStringLiteral("Подключиться"), QRect(160, 80, 96, 22), [this] { EncartaButton1Click(); });
     EncartaButton2 =
         AddButton(this, QStringLiteral("Отмена"), QRect(262, 80, 64, 22), [this] { EncartaButton2Click(); });
+    SetKeys(RzEdit1, EncartaButton1, EncartaButton2);
 
     Label5 = new QLabel(QStringLiteral("Внимание если UIN или пароль неверны ,\r\n"
                                        " то перезапустите программу во избежание ошибок !"),
@@ -76,8 +77,11 @@ Tloginfrm::Tloginfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("
 void Tloginfrm::BuildProxyFrame()
 {
     auto* frame = new QGroupBox(QStringLiteral("Настройки прокси"), this);
-    frame->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid lime; margin-top: 6px; background: black; }"
-                                        "QGroupBox::title { subcontrol-origin: margin; left: 8px; color: lime; }"));
+    // In the dialog's style sheet: one of the frame's own would give its fields the default face.
+    frame->setObjectName(QStringLiteral("RzGroupBox1"));
+    setStyleSheet(styleSheet() +
+                  QStringLiteral("#RzGroupBox1 { border: 1px solid lime; margin-top: 6px; background: black; }"
+                                 "#RzGroupBox1::title { subcontrol-origin: margin; left: 8px; color: lime; }"));
     frame->setGeometry(4, 104, 326, 48);
     RzGroupBox1 = frame;
     Label3 = look::PlaceLabel(frame, QStringLiteral("IP"), 10, 22);
@@ -97,7 +101,7 @@ bool Tloginfrm::ApplyServer()
 {
     const auto server = ParseServerAddress(QStringToAnsi(ServerEdit->text()));
     if (!server) {
-        ShowErrorBox(NotAServer(ServerEdit->text()));
+        ShowErrorBox(Host().HostWindow(), NotAServer(ServerEdit->text()));
         return false;
     }
     TICQClient& client = Host().Client();
@@ -113,7 +117,7 @@ bool Tloginfrm::ApplyProxy()
     }
     const auto port = StrictTextToInt(QStringToAnsi(Edit2->text()));
     if (!port) {
-        ShowErrorBox(NotAnInteger(Edit2->text()));
+        ShowErrorBox(Host().HostWindow(), NotAnInteger(Edit2->text()));
         return false;
     }
     TICQClient& client = Host().Client();
@@ -132,7 +136,7 @@ void Tloginfrm::EncartaButton1Click()
     }
     const auto uin = StrictTextToInt(QStringToAnsi(RzEdit1->text()));
     if (!uin) {
-        ShowErrorBox(NotAnInteger(RzEdit1->text()));
+        ShowErrorBox(Host().HostWindow(), NotAnInteger(RzEdit1->text()));
         return;
     }
     TICQClient& client = Host().Client();

@@ -49,8 +49,30 @@ void MakeBorderless(QWidget* dialog)
     ApplyDarkLook(dialog);
     dialog->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit { background: black; color: lime;"
                                          " border: 1px solid lime; selection-background-color: red; }"
-                                         "QLabel { color: lime; background: transparent; }"
-                                         "QCheckBox { color: lime; }"));
+                                         "QLabel { color: lime; background: transparent; }") +
+                         ControlStyle());
+}
+
+QString ControlStyle()
+{
+    return QStringLiteral(
+        "QMenu { background: black; color: lime; border: 1px solid lime; }"
+        "QMenu::item:selected { background: red; color: black; }"
+        "QMenu::item:disabled { color: #008000; }"
+        "QMenu::separator { height: 1px; background: lime; margin: 2px 4px; }"
+        "QScrollBar { background: black; border: 1px solid #008000; }"
+        "QScrollBar:vertical { width: 12px; }"
+        "QScrollBar:horizontal { height: 12px; }"
+        "QScrollBar::handle { background: lime; }"
+        "QScrollBar::handle:hover { background: red; }"
+        "QScrollBar::handle:vertical { min-height: 16px; }"
+        "QScrollBar::handle:horizontal { min-width: 16px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: black; }"
+        "QCheckBox { color: lime; }"
+        "QCheckBox::indicator { width: 9px; height: 9px; padding: 1px; border: 1px solid lime; background: black; }"
+        "QCheckBox::indicator:hover { border-color: red; }"
+        "QCheckBox::indicator:checked { background: lime; background-clip: content; }");
 }
 
 void MakeRed(QLabel* label, bool bold)

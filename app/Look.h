@@ -22,6 +22,10 @@ QLabel* PlaceLabel(QWidget* parent, const QString& text, int x, int y);
 // Frameless, black, lime texts and lime-framed edits: how every dialog of the bot is shown.
 void MakeBorderless(QWidget* dialog);
 
+// Style rules for the parts the platform would draw in its own white: menus (the menu bar's, the
+// pop-up ones and the edits' context menus), scroll bars and check boxes.
+QString ControlStyle();
+
 // Red text, as for warnings and counts; bold when asked.
 void MakeRed(QLabel* label, bool bold = false);
 void MakeBold(QWidget* widget);

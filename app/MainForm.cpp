@@ -123,7 +123,8 @@ void Tmainfrm::BuildPhrasePanel(QWidget* client)
         "#RzGroupBox1::title { subcontrol-origin: margin; left: 8px; color: lime; }"
         "QLabel { color: lime; }"
         "QListWidget { background: black; color: lime; border: 1px solid #008000; }"
-        "QListWidget::item:selected { background: red; color: black; }"));
+        "QListWidget::item:selected { background: red; color: black; }") +
+                               look::ControlStyle());
     RzGroupBox1->setGeometry(4, 4, 769, kFrameHeightAtStart);
 
     grid = new PhraseGrid(*model_, RzGroupBox1);
@@ -158,12 +159,9 @@ void Tmainfrm::BuildMenus()
 {
     using pictures::MenuPicture;
     QMenuBar* oxMenu1 = menuBar();
-    oxMenu1->setStyleSheet(QStringLiteral(
-        "QMenuBar { background: black; color: lime; }"
-        "QMenuBar::item:selected { background: red; color: black; }"
-        "QMenu { background: black; color: lime; border: 1px solid lime; }"
-        "QMenu::item:selected { background: red; color: black; }"
-        "QMenu::separator { height: 1px; background: lime; margin: 2px 4px; }"));
+    oxMenu1->setStyleSheet(QStringLiteral("QMenuBar { background: black; color: lime; }"
+                                          "QMenuBar::item:selected { background: red; color: black; }") +
+                           look::ControlStyle());
 
     // A menu bar shows a picture instead of the caption, so the pictures go on the items.
     QMenu* rtr1 = oxMenu1->addMenu(QStringLiteral("Подключение     "));
@@ -207,6 +205,7 @@ void Tmainfrm::BuildMenus()
 void Tmainfrm::BuildPopupMenus()
 {
     oxPopupMenu1 = new QMenu(this);
+    oxPopupMenu1->setStyleSheet(look::ControlStyle());
     AddItem(oxPopupMenu1, QStringLiteral("Добавить фразу"), this, &Tmainfrm::N14Click);
     oxPopupMenu1->addSeparator();
     AddItem(oxPopupMenu1, QStringLiteral("Удалить фразу"), this, &Tmainfrm::N8Click);
@@ -216,6 +215,7 @@ void Tmainfrm::BuildPopupMenus()
             [this](const QPoint& at) { oxPopupMenu1->popup(grid->viewport()->mapToGlobal(at)); });
 
     oxPopupMenu2 = new QMenu(this);
+    oxPopupMenu2->setStyleSheet(look::ControlStyle());
     AddItem(oxPopupMenu2, QStringLiteral("Добавить фразу в список фраз  "), this, &Tmainfrm::N17Click, true);
     oxPopupMenu2->addSeparator();
     AddItem(oxPopupMenu2, QStringLiteral("Сохранить лог как HTML ..."), this, &Tmainfrm::N21Click);
@@ -268,8 +268,15 @@ int Tmainfrm::CurrentRow() const
 
 void Tmainfrm::OpenDialog(BorderlessDialog* dialog)
 {
-    setEnabled(false);
+    DisableForDialog();
     dialog->Open();
+}
+
+void Tmainfrm::DisableForDialog()
+{
+    // Disabling takes the focus away; it goes back where it was when the dialog closes.
+    focusBeforeDialog_ = focusWidget();
+    setEnabled(false);
 }
 
 void Tmainfrm::N1Click()
@@ -295,7 +302,7 @@ void Tmainfrm::N5Click()
 void Tmainfrm::N13Click()
 {
     const int row = CurrentRow();
-    setEnabled(false);
+    DisableForDialog();
     dialogs_.changefrm->Open(table_.Cell(PhraseTable::PhraseColumn, row), table_.Cell(PhraseTable::ReplyColumn, row));
 }
 
@@ -334,7 +341,7 @@ void Tmainfrm::SetOuterHeight(int outerHeight)
 void Tmainfrm::N10Click()
 {
     if (helpBox_ == nullptr) {
-        helpBox_ = ShowNoteBox(QStringLiteral("Справка"), kHelpText);
+        helpBox_ = ShowNoteBox(this, QStringLiteral("Справка"), kHelpText);
         connect(helpBox_, &QObject::destroyed, this, [this] { helpBox_ = nullptr; });
     }
 }
@@ -356,7 +363,7 @@ void Tmainfrm::N17Click()
         return;
     }
     const std::string phrase = line->size() > kMessagePrefixLength ? line->substr(kMessagePrefixLength) : "";
-    setEnabled(false);
+    DisableForDialog();
     dialogs_.addfrm->OpenWithPhrase(phrase);
 }
 
@@ -364,7 +371,7 @@ void Tmainfrm::N21Click()
 {
     if (!WriteLogPage(baseDir_, Memo1->Lines())) {
         const QString path = QString::fromStdString(LogPagePath(baseDir_).string());
-        ShowErrorBox(QStringLiteral("Cannot create file \"%1\".").arg(path));
+        ShowErrorBox(this, QStringLiteral("Cannot create file \"%1\".").arg(path));
         return;
     }
     ShowLogPageQuestion(QString::fromStdString(LogPagePath(baseDir_).string()));
@@ -372,7 +379,7 @@ void Tmainfrm::N21Click()
 
 void Tmainfrm::ShowLogPageQuestion(const QString& pagePath)
 {
-    AskYesNo(QStringLiteral("Просмотреть лог в обозревателе ?"),
+    AskYesNo(this, QStringLiteral("Просмотреть лог в обозревателе ?"),
              [pagePath] { QDesktopServices::openUrl(QUrl::fromLocalFile(pagePath)); });
 }
 
@@ -426,6 +433,7 @@ void Tmainfrm::DialogClosed()
     show();
     raise();
     activateWindow();
+    (focusBeforeDialog_ != nullptr ? focusBeforeDialog_.data() : static_cast<QWidget*>(grid))->setFocus();
 }
 
 bool Tmainfrm::AddPhrase(const std::string& phrase, const std::string& reply)

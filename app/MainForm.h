@@ -6,6 +6,7 @@
 #include "icq/ICQClient.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <filesystem>
 #include <memory>
@@ -117,6 +118,7 @@ private:
     void BuildPopupMenus();
     void ConfigureClient();
     void OpenDialog(BorderlessDialog* dialog);
+    void DisableForDialog();
     // Sets the count label to the number of phrases.
     void RefreshPhraseCount();
     // Deletes a row of the phrase base; the rows below move up.
@@ -133,4 +135,5 @@ private:
     Dialogs dialogs_;
     QWidget* clientArea_ = nullptr;
     QWidget* helpBox_ = nullptr;
+    QPointer<QWidget> focusBeforeDialog_;
 };

@@ -8,42 +8,53 @@
 namespace {
 const QString kProgramTitle = QStringLiteral("Parrox");
 
-QMessageBox* NewBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+QMessageBox* NewBox(QWidget* owner, QMessageBox::Icon icon, const QString& title, const QString& text,
                     QMessageBox::StandardButtons buttons)
 {
+    // No parent widget: a child window would be disabled along with a disabled owner.
     auto* box = new QMessageBox(icon, title, text, buttons);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
+    look::KeepAboveOwner(box, owner);
     return box;
+}
+
+void ShowInFront(QMessageBox* box, const QWidget* owner)
+{
+    box->show();
+    look::CentreOn(box, owner);
+    box->raise();
+    box->activateWindow();
 }
 }  // namespace
 
-void ShowErrorBox(const QString& text)
+void ShowErrorBox(QWidget* owner, const QString& text)
 {
-    NewBox(QMessageBox::Critical, kProgramTitle, text, QMessageBox::Ok)->show();
+    ShowInFront(NewBox(owner, QMessageBox::Critical, kProgramTitle, text, QMessageBox::Ok), owner);
 }
 
-void AskYesNo(const QString& text, std::function<void()> onYes)
+void AskYesNo(QWidget* owner, const QString& text, std::function<void()> onYes)
 {
-    QMessageBox* box = NewBox(QMessageBox::Question, kProgramTitle, text, QMessageBox::Yes | QMessageBox::No);
+    QMessageBox* box =
+        NewBox(owner, QMessageBox::Question, kProgramTitle, text, QMessageBox::Yes | QMessageBox::No);
     QObject::connect(box, &QMessageBox::finished, box, [box, onYes = std::move(onYes)](int) {
         if (box->clickedButton() == box->button(QMessageBox::Yes)) {
             onYes();
         }
     });
-    box->show();
+    ShowInFront(box, owner);
 }
 
-QWidget* ShowNoteBox(const QString& title, const QString& text)
+QWidget* ShowNoteBox(QWidget* owner, const QString& title, const QString& text)
 {
-    QMessageBox* box = NewBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    QMessageBox* box = NewBox(owner, QMessageBox::NoIcon, title, text, QMessageBox::Ok);
     look::ApplyDarkLook(box);
     box->setStyleSheet(QStringLiteral("QMessageBox { background: black; border: 1px solid lime; }"
                                       "QLabel { color: lime; }"
                                       "QPushButton { background: black; color: lime; border: 1px solid lime;"
                                       " padding: 3px 16px; }"
                                       "QPushButton:hover { color: red; border-color: red; }"));
-    box->show();
+    ShowInFront(box, owner);
     return box;
 }

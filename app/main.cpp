@@ -1,12 +1,14 @@
 #include "app/BotWindows.h"
 #include "bot/CommandLine.h"
 #include "app/MainForm.h"
+#include "app/QtTranslations.h"
 #include "app/TerminationWatcher.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSessionManager>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -41,6 +43,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // The dialogs are windows of their own; the program ends when the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    const std::unique_ptr<QTranslator> qtRussian = LoadQtRussian();
+    if (qtRussian) {
+        QCoreApplication::installTranslator(qtRussian.get());
+    }
     TerminationWatcher termination;
     BotWindows windows(BaseDirectory(options), options.server);
     Tmainfrm* mainfrm = windows.mainfrm.get();

@@ -8,7 +8,7 @@ cd "$ROOT"
 
 PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-qpa-plugins
           libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-          dante-server microsocks tinyproxy ncat)
+          dante-server microsocks tinyproxy ncat qt6-translations-l10n)
 
 usage() {
     cat <<USAGE

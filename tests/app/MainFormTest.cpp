@@ -236,7 +236,7 @@ TEST_F(MainWindow, LogExportThatCannotWriteShowsAnErrorAndNoQuestion)
     std::filesystem::create_directory(gone);
     windows.reset();
     windows = std::make_unique<BotWindows>(gone);
-    std::filesystem::remove(gone);
+    std::filesystem::remove_all(gone);
 
     Main().N21Click();
     QMessageBox* box = ShownBox();

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <memory>
+
+class QTranslator;
+
+// Qt's own Russian texts (the standard boxes' buttons, the edits' context menus) from the
+// platform's Qt translations, so that every word the program shows is Russian. Returns nothing
+// when the translations are not installed; the program then shows Qt's English texts.
+std::unique_ptr<QTranslator> LoadQtRussian();
