@@ -1,5 +1,6 @@
 #include "app/BotWindows.h"
 #include "bot/CommandLine.h"
+#include "bot/ServiceQuery.h"
 #include "app/MainForm.h"
 #include "app/QtTranslations.h"
 #include "app/TerminationWatcher.h"
@@ -11,6 +12,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <iostream>
 
 namespace {
 
@@ -38,6 +40,10 @@ int main(int argc, char** argv)
     if (options.version) {
         std::puts("parrox " PARROX_VERSION);
         return 0;
+    }
+    if (IsServiceQuery(options)) {
+        QCoreApplication application(argc, argv);
+        return RunServiceQuery(options, std::cout, std::cerr);
     }
 
     QApplication application(argc, argv);

@@ -83,6 +83,10 @@ std::string ApplyOption(ParseState& state, const std::string& name, const std::s
         options.uin = ParseUin(value);
         return options.uin ? "" : "--uin: '" + value + "' is not a UIN (a number from 0 to 2147483647)";
     }
+    if (name == "--info") {
+        options.infoUin = ParseUin(value);
+        return options.infoUin ? "" : "--info: '" + value + "' is not a UIN (a number from 0 to 2147483647)";
+    }
     if (name == "--password-file") {
         state.passwordFile = value;
         return "";
@@ -93,7 +97,8 @@ std::string ApplyOption(ParseState& state, const std::string& name, const std::s
 
 bool TakesValue(const std::string& name)
 {
-    return name == "--server" || name == "--uin" || name == "--password-file" || name == "--data-dir";
+    return name == "--server" || name == "--uin" || name == "--password-file" || name == "--data-dir" ||
+           name == "--info";
 }
 
 std::string ParseArguments(ParseState& state, const std::vector<std::string>& arguments)
@@ -105,11 +110,13 @@ std::string ParseArguments(ParseState& state, const std::vector<std::string>& ar
             value = name.substr(equals + 1);
             name.resize(equals);
         }
-        if (name == "--help" || name == "--version") {
+        if (name == "--help" || name == "--version" || name == "--register") {
             if (value) {
                 return name + " takes no value";
             }
-            (name == "--help" ? state.result.options.help : state.result.options.version) = true;
+            (name == "--help"      ? state.result.options.help
+             : name == "--version" ? state.result.options.version
+                                   : state.result.options.registerNew) = true;
             continue;
         }
         if (!TakesValue(name)) {
@@ -128,10 +135,26 @@ std::string ParseArguments(ParseState& state, const std::vector<std::string>& ar
     return "";
 }
 
+// The one-shot modes: --info signs on as --uin; --register has no UIN yet, only the password.
+std::string CheckModes(const ParseState& state)
+{
+    const CommandLineOptions& options = state.result.options;
+    if (options.infoUin && options.registerNew) {
+        return "--info and --register exclude each other";
+    }
+    if (options.infoUin && !options.uin) {
+        return "--info needs --uin and --password-file";
+    }
+    if (options.registerNew && (options.uin || !state.passwordFile)) {
+        return "--register needs --password-file and no --uin";
+    }
+    return "";
+}
+
 std::string ReadPassword(ParseState& state)
 {
     CommandLineOptions& options = state.result.options;
-    if (options.uin.has_value() != state.passwordFile.has_value()) {
+    if (!options.registerNew && options.uin.has_value() != state.passwordFile.has_value()) {
         return options.uin ? "--uin needs --password-file" : "--password-file needs --uin";
     }
     if (!state.passwordFile) {
@@ -152,6 +175,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
     ParseState state;
     std::string error = ParseArguments(state, arguments);
     if (error.empty()) {
+        error = CheckModes(state);
+    }
+    if (error.empty()) {
         error = ReadPassword(state);
     }
     if (!error.empty()) {
@@ -164,11 +190,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
 std::string CommandLineUsage()
 {
     return "Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--help] [--version]\n"
+           "       parrox --info UIN --uin N --password-file PATH [--server HOST[:PORT]]\n"
+           "       parrox --register --password-file PATH [--server HOST[:PORT]]\n"
            "  --server HOST[:PORT]  the login server (port 5190 when not given)\n"
            "  --uin N               sign the bot on at start with this UIN ...\n"
            "  --password-file PATH  ... and the password on the first line of this file\n"
            "  --data-dir DIR        keep the phrase files and the exported log in DIR\n"
            "                        (default: the program's own folder)\n"
+           "  --info UIN            sign on, print that user's information (UTF-8) and end, without a window\n"
+           "  --register            register a new UIN with the password of the file, print it and end\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }
