@@ -227,14 +227,7 @@ void Tmainfrm::BuildPopupMenus()
 
 void Tmainfrm::ConfigureClient()
 {
-    client.SetErrorLanguage(LANG_RU);
-    client.ICQPort = 5190;
-    TICQClient::SetPortRangeFirst(3000);
-    TICQClient::SetPortRangeLast(50000);
-    client.ConvertToPlaintext = true;
-    client.ConnectionTimeout = 0;
-    client.ProxyPort = 0;
-    client.UIN = 0;
+    ConfigureResponderClient(client);
 }
 
 void Tmainfrm::LoadPhraseBase()

@@ -1,30 +1,15 @@
-#include "app/BotWindows.h"
+#include "app/WindowProgram.h"
 #include "bot/CommandLine.h"
+#include "bot/HeadlessBot.h"
 #include "bot/ServiceQuery.h"
-#include "app/MainForm.h"
-#include "app/QtTranslations.h"
-#include "app/TerminationWatcher.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QSessionManager>
-#include <QTranslator>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <iostream>
 
-namespace {
-
-std::filesystem::path BaseDirectory(const CommandLineOptions& options)
-{
-    const QString directory = options.dataDir ? QDir(QFile::decodeName(options.dataDir->c_str())).absolutePath()
-                                              : QCoreApplication::applicationDirPath();
-    return std::filesystem::path(QFile::encodeName(directory).toStdString());
-}
-
-}  // namespace
-
+// Reads the command line and hands over to the windows or to the headless bot; the headless path
+// never makes a GUI application, so it needs no display.
 int main(int argc, char** argv)
 {
     const CommandLineResult commandLine = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -45,24 +30,5 @@ int main(int argc, char** argv)
         QCoreApplication application(argc, argv);
         return RunServiceQuery(options, std::cout, std::cerr);
     }
-
-    QApplication application(argc, argv);
-    // The dialogs are windows of their own; the program ends when the main window closes.
-    QApplication::setQuitOnLastWindowClosed(false);
-    const std::unique_ptr<QTranslator> qtRussian = LoadQtRussian();
-    if (qtRussian) {
-        QCoreApplication::installTranslator(qtRussian.get());
-    }
-    TerminationWatcher termination;
-    BotWindows windows(BaseDirectory(options), options.server);
-    Tmainfrm* mainfrm = windows.mainfrm.get();
-    QObject::connect(mainfrm, &Tmainfrm::closed, &application, &QCoreApplication::quit);
-    QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, &QWidget::close);
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, mainfrm,
-                     [mainfrm](QSessionManager&) { mainfrm->close(); });
-    mainfrm->show();
-    if (options.uin) {
-        windows.SignOnAtStart(*options.uin, options.password);
-    }
-    return QApplication::exec();
+    return options.headless ? HeadlessBot::Run(argc, argv, options) : RunWindowProgram(argc, argv, options);
 }

@@ -95,6 +95,22 @@ std::string ApplyOption(ParseState& state, const std::string& name, const std::s
     return IsDirectory(value) ? "" : "--data-dir: '" + value + "' is not a directory";
 }
 
+// The option that only switches something on, or nullptr.
+bool* FlagOption(CommandLineOptions& options, const std::string& name)
+{
+    if (name == "--help")
+        return &options.help;
+    if (name == "--version")
+        return &options.version;
+    if (name == "--headless")
+        return &options.headless;
+    if (name == "--reconnect")
+        return &options.reconnect;
+    if (name == "--register")
+        return &options.registerNew;
+    return nullptr;
+}
+
 bool TakesValue(const std::string& name)
 {
     return name == "--server" || name == "--uin" || name == "--password-file" || name == "--data-dir" ||
@@ -110,13 +126,11 @@ std::string ParseArguments(ParseState& state, const std::vector<std::string>& ar
             value = name.substr(equals + 1);
             name.resize(equals);
         }
-        if (name == "--help" || name == "--version" || name == "--register") {
+        if (bool* flag = FlagOption(state.result.options, name)) {
             if (value) {
                 return name + " takes no value";
             }
-            (name == "--help"      ? state.result.options.help
-             : name == "--version" ? state.result.options.version
-                                   : state.result.options.registerNew) = true;
+            *flag = true;
             continue;
         }
         if (!TakesValue(name)) {
@@ -180,6 +194,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
     if (error.empty()) {
         error = ReadPassword(state);
     }
+    const CommandLineOptions& options = state.result.options;
+    if (error.empty() && options.headless && !options.uin && !options.help && !options.version) {
+        error = "--headless needs --uin and --password-file";
+    }
     if (!error.empty()) {
         state.result.options = CommandLineOptions{};
         state.result.error = "parrox: " + error + " (see parrox --help)";
@@ -189,14 +207,22 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
 
 std::string CommandLineUsage()
 {
-    return "Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--help] [--version]\n"
+    return "Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--reconnect]\n"
+           "       parrox --headless --uin N --password-file PATH [--server HOST[:PORT]] [--data-dir DIR] [--reconnect]\n"
            "       parrox --info UIN --uin N --password-file PATH [--server HOST[:PORT]]\n"
            "       parrox --register --password-file PATH [--server HOST[:PORT]]\n"
            "  --server HOST[:PORT]  the login server (port 5190 when not given)\n"
            "  --uin N               sign the bot on at start with this UIN ...\n"
            "  --password-file PATH  ... and the password on the first line of this file\n"
-           "  --data-dir DIR        keep the phrase files and the exported log in DIR\n"
-           "                        (default: the program's own folder)\n"
+           "  --data-dir DIR        keep the phrase files, parrox.ini and the exported log in DIR\n"
+           "                        (default: the program's own folder when it is writable,\n"
+           "                        else $XDG_DATA_HOME/parrox, by default ~/.local/share/parrox)\n"
+           "  --headless            run without windows: the log goes to stdout, errors to stderr,\n"
+           "                        the replies come from parrox.ini; SIGTERM, SIGINT and SIGHUP\n"
+           "                        save and end the program\n"
+           "  --reconnect           sign on again after every end of a session, waiting 5 s at\n"
+           "                        first and up to 10 min; a wrong UIN or password ends the\n"
+           "                        program with status 1\n"
            "  --info UIN            sign on, print that user's information (UTF-8) and end, without a window\n"
            "  --register            register a new UIN with the password of the file, print it and end\n"
            "  --help                show this text\n"

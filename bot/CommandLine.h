@@ -17,6 +17,8 @@ struct CommandLineOptions {
     bool registerNew = false;         // register a new UIN and end
     bool help = false;
     bool version = false;
+    bool headless = false;   // run without windows; needs `uin`
+    bool reconnect = false;  // sign on again whenever a session ends
 };
 
 struct CommandLineResult {

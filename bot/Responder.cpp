@@ -35,6 +35,18 @@ std::string SenderLine(const std::string& uinText)
 
 }  // namespace
 
+void ConfigureResponderClient(TICQClient& client)
+{
+    client.SetErrorLanguage(LANG_RU);
+    client.ICQPort = 5190;
+    TICQClient::SetPortRangeFirst(3000);
+    TICQClient::SetPortRangeLast(50000);
+    client.ConvertToPlaintext = true;
+    client.ConnectionTimeout = 0;
+    client.ProxyPort = 0;
+    client.UIN = 0;
+}
+
 Responder::Responder(TICQClient& client, const PhraseTable& table, ResponderView& view)
     : client_(client), table_(table), view_(view)
 {
@@ -97,15 +109,15 @@ void Responder::clientLogin(TICQClient*)
 
 void Responder::clientConnectionFailed(TICQClient*)
 {
-    view_.AppendMainLog(Utf8ToAnsi("Не удалось установить подключение с сервером !"));
+    view_.AppendErrorLog(Utf8ToAnsi("Не удалось установить подключение с сервером !"));
 }
 
 void Responder::clientError(TICQClient*, TErrorType, std::string ErrorMsg)
 {
-    view_.AppendMainLog(ErrorMsg);
+    view_.AppendErrorLog(ErrorMsg);
 }
 
 void Responder::clientICBMError(TICQClient*, uint16_t ErrorCode)
 {
-    view_.AppendMainLog(std::to_string(ErrorCode));
+    view_.AppendErrorLog(std::to_string(ErrorCode));
 }

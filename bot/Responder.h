@@ -13,6 +13,9 @@ class TICQClient;
 // The maker's web address that the captions and the about box show.
 inline constexpr std::string_view MakerWebAddress = "parrox.example";
 
+// The client settings the bot runs with; every other property keeps the client's default.
+void ConfigureResponderClient(TICQClient& client);
+
 // The auto-responder: answers every incoming message from the phrase base or with the default
 // reply, greets whoever adds the bot to a contact list, and writes what happens into the window's
 // logs. It attaches its handlers to the client's events on construction, detaches them when it

@@ -10,6 +10,9 @@ public:
     // One line at the end of the main log (Memo1) / the additions log (Memo2).
     virtual void AppendMainLog(const std::string& line) = 0;
     virtual void AppendAdditionsLog(const std::string& line) = 0;
+    // A line of the main log that reports a failure; a view without a place of its own for them
+    // keeps them in the main log.
+    virtual void AppendErrorLog(const std::string& line) { AppendMainLog(line); }
 
     // The reply settings dialog's texts as they stand right now, read at each event.
     virtual std::string DefaultReply() const = 0;

@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -149,6 +151,104 @@ TEST_F(Program, SignsOnFromTheCommandLineAnswersAndSavesOnTermSignal)
     EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
     EXPECT_EQ(ReadFile(InFolder("f1.bt")), QByteArray::fromStdString(Utf8ToAnsi("Фраза:\r\n\r\n")));
     EXPECT_EQ(ReadFile(InFolder("f2.bt")), QByteArray::fromStdString(Utf8ToAnsi("        Ответ бота :\r\n\r\n")));
+}
+
+// The headless program, started with no display at all.
+class HeadlessProgram : public Program {
+protected:
+    void SetUp() override
+    {
+        Program::SetUp();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        process.setProcessEnvironment(environment);
+        QFile file(InFolder("password"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("secret\n");
+    }
+    void Start(uint16_t loginPort, const QStringList& more = {})
+    {
+        process.start(ProgramPath(), QStringList{QStringLiteral("--headless"), QStringLiteral("--server"),
+                                                 QStringLiteral("127.0.0.1:%1").arg(loginPort),
+                                                 QStringLiteral("--uin"), QStringLiteral("123456"),
+                                                 QStringLiteral("--password-file"), InFolder("password"),
+                                                 QStringLiteral("--data-dir"), folder.path()} +
+                                         more);
+        ASSERT_TRUE(process.waitForStarted(30000));
+    }
+    void EndWithTermSignal()
+    {
+        ASSERT_TRUE(
+            parrox::test::WaitUntil([this] { return CatchesTerm(process.processId()); }, std::chrono::seconds(30)));
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+};
+
+TEST_F(HeadlessProgram, AnswersFromTheSettingsFileLogsTimeStampedLinesAndSavesOnTermSignal)
+{
+    parrox::test::OscarTestServer server;
+    server.AcceptAccount(123456, "secret");
+    QFile settings(InFolder("parrox.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Replies]\nDefaultReply=Не знаю, спросите позже\n");
+    settings.close();
+
+    Start(server.LoginPort());
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    server.SendChannel1Message(777, Utf8ToAnsi("привет\nвсем"));
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return !server.TextMessages().empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(server.TextMessages()[0].Text, Utf8ToAnsi("Не знаю, спросите позже"));
+    EndWithTermSignal();
+
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(Z|[+-]\\d\\d:\\d\\d) "));
+    QStringList texts;
+    for (const QString& line : lines) {
+        EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+        texts.append(line.section(' ', 1));
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Бот успешно запущен ..."), QStringLiteral("UIN: 777:"),
+                                  QStringLiteral("MSG: привет\\x0Aвсем")}));
+    EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
+}
+
+TEST_F(HeadlessProgram, WithReconnectSurvivesAServerRestart)
+{
+    auto server = std::make_unique<parrox::test::OscarTestServer>();
+    server->AcceptAccount(123456, "secret");
+    const uint16_t port = server->LoginPort();
+    Start(port, {QStringLiteral("--reconnect")});
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server->ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    server.reset();
+    server = std::make_unique<parrox::test::OscarTestServer>(port);
+    server->AcceptAccount(123456, "secret");
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server->ClientReadyCount() == 1; }, std::chrono::seconds(60)));
+    server->SendChannel1Message(777, "hello?");
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return !server->TextMessages().empty(); }, std::chrono::seconds(30)));
+    EndWithTermSignal();
+    const QByteArray out = process.readAllStandardOutput();
+    EXPECT_TRUE(out.contains(QStringLiteral("Подключение к серверу (попытка 1) ...").toUtf8())) << out.toStdString();
+    EXPECT_TRUE(process.readAllStandardError().contains(
+        QStringLiteral("Не удалось установить подключение с сервером !").toUtf8()));
+}
+
+TEST_F(HeadlessProgram, EndsWithStatus1WhenTheSessionEndsForGood)
+{
+    parrox::test::OscarTestServer server;
+    server.AcceptAccount(123456, "other password");
+    for (const QStringList& more : {QStringList{}, QStringList{QStringLiteral("--reconnect")}}) {
+        Start(server.LoginPort(), more);
+        ASSERT_TRUE(process.waitForFinished(60000)) << more.join(' ').toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1) << more.join(' ').toStdString();
+        EXPECT_FALSE(process.readAllStandardError().isEmpty());
+        EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
+    }
 }
 
 }  // namespace

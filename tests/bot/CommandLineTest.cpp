@@ -57,6 +57,8 @@ TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
          "--register needs --password-file and no --uin"},
         {"info and register", {"--register", "--info", "5", "--password-file", password},
          "--info and --register exclude each other"},
+        {"headless without a UIN", {"--headless", "--reconnect"}, "--headless needs --uin and --password-file"},
+        {"reconnect with value", {"--reconnect=1"}, "--reconnect takes no value"},
     };
     for (const BadCase& bad : cases) {
         const CommandLineResult result = ParseCommandLine(bad.arguments);
@@ -119,6 +121,20 @@ TEST_F(CommandLine, HelpAndVersionAreFlags)
     EXPECT_TRUE(result.options.help);
     EXPECT_TRUE(result.options.version);
     EXPECT_NE(CommandLineUsage().find("--password-file PATH"), std::string::npos);
+}
+
+TEST_F(CommandLine, HeadlessAndReconnectAreFlagsAndHeadlessHelpNeedsNoUin)
+{
+    const CommandLineResult signOn = ParseCommandLine(
+        {"--headless", "--uin", "1", "--password-file", WritePasswordFile("x\n"), "--reconnect"});
+    ASSERT_EQ(signOn.error, "");
+    EXPECT_TRUE(signOn.options.headless);
+    EXPECT_TRUE(signOn.options.reconnect);
+
+    const CommandLineResult help = ParseCommandLine({"--headless", "--help"});
+    ASSERT_EQ(help.error, "");
+    EXPECT_TRUE(help.options.headless && help.options.help);
+    EXPECT_FALSE(help.options.reconnect);
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ Bytes MessageHead(uint16_t channel, uint32_t from)
     return head;
 }
 
+// Listens on `port`, or on a free port when it is 0, and sets `port` to the one in use.
 int Listen(uint16_t& port)
 {
     const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -103,7 +104,7 @@ int Listen(uint16_t& port)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(port);
     ::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::listen(descriptor, 16);
     socklen_t length = sizeof address;
@@ -145,7 +146,7 @@ bool RecordedFrame::IsSnac(uint16_t family, uint16_t subType) const
     return Channel == 2 && Bytes.size() >= 16 && Family() == family && SubType() == subType;
 }
 
-OscarTestServer::OscarTestServer()
+OscarTestServer::OscarTestServer(uint16_t loginPort) : LoginPortNumber(loginPort)
 {
     LoginListener = Listen(LoginPortNumber);
     ServiceListener = Listen(ServicePortNumber);

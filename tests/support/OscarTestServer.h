@@ -44,7 +44,9 @@ struct ReceivedText {
 // by the server thread, so no call blocks) and read back every frame the client sent, in order.
 class OscarTestServer {
 public:
-    OscarTestServer();
+    // A login port of 0 picks a free one; a given one lets a test start the server again where a
+    // client expects it.
+    explicit OscarTestServer(uint16_t loginPort = 0);
     ~OscarTestServer();
     OscarTestServer(const OscarTestServer&) = delete;
     OscarTestServer& operator=(const OscarTestServer&) = delete;

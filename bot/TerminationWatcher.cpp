@@ -1,4 +1,4 @@
-#include "app/TerminationWatcher.h"
+#include "bot/TerminationWatcher.h"
 
 #include <array>
 #include <cerrno>

@@ -1,0 +1,51 @@
+#include "app/WindowProgram.h"
+
+#include "app/BotWindows.h"
+#include "app/MainForm.h"
+#include "app/QtTranslations.h"
+#include "bot/CommandLine.h"
+#include "bot/DataDirectory.h"
+#include "bot/Reconnector.h"
+#include "bot/TerminationWatcher.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSessionManager>
+#include <QTranslator>
+
+#include <memory>
+
+int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
+{
+    QApplication application(argc, argv);
+    // The dialogs are windows of their own; the program ends when the main window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const std::unique_ptr<QTranslator> qtRussian = LoadQtRussian();
+    if (qtRussian) {
+        QCoreApplication::installTranslator(qtRussian.get());
+    }
+    TerminationWatcher termination;
+    const std::filesystem::path dataDir = ChooseDataDirectory(
+        options.dataDir, std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
+    BotWindows windows(dataDir, options.server);
+    Tmainfrm* mainfrm = windows.mainfrm.get();
+    int status = 0;
+    QObject::connect(mainfrm, &Tmainfrm::closed, &application, [&status] { QCoreApplication::exit(status); });
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, &QWidget::close);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, mainfrm,
+                     [mainfrm](QSessionManager&) { mainfrm->close(); });
+    std::unique_ptr<Reconnector> reconnector;
+    if (options.reconnect) {
+        reconnector = std::make_unique<Reconnector>(
+            mainfrm->Client(), [mainfrm](const std::string& line) { mainfrm->AppendMainLog(line); },
+            [mainfrm, &status] {
+                status = 1;
+                mainfrm->close();
+            });
+    }
+    mainfrm->show();
+    if (options.uin) {
+        windows.SignOnAtStart(*options.uin, options.password);
+    }
+    return QApplication::exec();
+}
