@@ -35,6 +35,17 @@ BotWindows::BotWindows(const std::filesystem::path& baseDir, const std::optional
 
 BotWindows::~BotWindows() = default;
 
+void BotWindows::UseProxy(const std::optional<ProxySetting>& proxy, const std::optional<std::string>& gateway)
+{
+    if (proxy) {
+        ApplyProxySetting(mainfrm->Client(), *proxy);
+    }
+    if (gateway) {
+        mainfrm->Client().ICQServerViaHTTP = *gateway;
+    }
+    loginfrm->ShowClientProxy();
+}
+
 void BotWindows::SignOnAtStart(uint32_t uin, const std::string& password)
 {
     mainfrm->N1Click();

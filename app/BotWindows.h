@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bot/ProxySetting.h"
 #include "bot/ServerAddress.h"
 
 #include <filesystem>
@@ -26,6 +27,10 @@ public:
     ~BotWindows();
     BotWindows(const BotWindows&) = delete;
     BotWindows& operator=(const BotWindows&) = delete;
+
+    // Sets the client's proxy and tunnel gateway, when given, and shows them in the connection
+    // dialog, whose "Подключиться" then keeps them.
+    void UseProxy(const std::optional<ProxySetting>& proxy, const std::optional<std::string>& gateway);
 
     // Fills the connection dialog and presses "Подключиться", as an operator would.
     void SignOnAtStart(uint32_t uin, const std::string& password);

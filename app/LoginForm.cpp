@@ -9,9 +9,13 @@
 #include "common/TextCodec.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 constexpr int kWidth = 334;
@@ -72,6 +76,10 @@ Tloginfrm::Tloginfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("
     setTabOrder(ServerEdit, RzCheckBox1);
     setTabOrder(RzCheckBox1, Edit1);
     setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, ProxyKindBox);
+    setTabOrder(ProxyKindBox, ProxyUserEdit);
+    setTabOrder(ProxyUserEdit, ProxyPasswordEdit);
+    setTabOrder(ProxyPasswordEdit, GatewayEdit);
 }
 
 void Tloginfrm::BuildProxyFrame()
@@ -82,13 +90,50 @@ void Tloginfrm::BuildProxyFrame()
     setStyleSheet(styleSheet() +
                   QStringLiteral("#RzGroupBox1 { border: 1px solid lime; margin-top: 6px; background: black; }"
                                  "#RzGroupBox1::title { subcontrol-origin: margin; left: 8px; color: lime; }"));
-    frame->setGeometry(4, 104, 326, 48);
+    frame->setGeometry(4, 104, 326, 48 + kProxyRowsHeight);
     RzGroupBox1 = frame;
     Label3 = look::PlaceLabel(frame, QStringLiteral("IP"), 10, 22);
     Edit1 = PlaceEdit(frame, QStringLiteral("255.255.255.255"), QRect(28, 20, 140, 20));
     Label4 = look::PlaceLabel(frame, QStringLiteral("Порт"), 180, 22);
     Edit2 = PlaceEdit(frame, QStringLiteral("8080"), QRect(214, 20, 100, 20));
+    ProxyKindLabel = look::PlaceLabel(frame, QStringLiteral("Тип"), 10, 46);
+    ProxyKindBox = new QComboBox(frame);
+    ProxyKindBox->addItems({QStringLiteral("SOCKS4"), QStringLiteral("SOCKS5"), QStringLiteral("HTTPS"),
+                            QStringLiteral("HTTP-туннель")});
+    ProxyKindBox->setGeometry(56, 44, 112, 20);
+    connect(ProxyKindBox, &QComboBox::currentIndexChanged, this, &Tloginfrm::ShowGatewayForKind);
+    ProxyUserLabel = look::PlaceLabel(frame, QStringLiteral("Логин"), 10, 70);
+    ProxyUserEdit = PlaceEdit(frame, QString(), QRect(56, 68, 112, 20));
+    ProxyPasswordLabel = look::PlaceLabel(frame, QStringLiteral("Пароль"), 176, 70);
+    ProxyPasswordEdit = PlaceEdit(frame, QString(), QRect(228, 68, 86, 20));
+    ProxyPasswordEdit->setEchoMode(QLineEdit::Password);
+    GatewayLabel = look::PlaceLabel(frame, QStringLiteral("Шлюз"), 10, 94);
+    GatewayEdit = PlaceEdit(frame, AnsiToQString(Host().Client().ICQServerViaHTTP), QRect(56, 92, 258, 20));
+    ShowGatewayForKind();
     frame->hide();
+}
+
+void Tloginfrm::ShowGatewayForKind()
+{
+    const bool tunnel = kProxyKinds[ProxyKindBox->currentIndex()] == P_HTTP;
+    GatewayLabel->setVisible(tunnel);
+    GatewayEdit->setVisible(tunnel);
+}
+
+void Tloginfrm::ShowClientProxy()
+{
+    const TICQClient& client = Host().Client();
+    const auto* kind = std::find(std::begin(kProxyKinds), std::end(kProxyKinds), client.ProxyType);
+    if (kind != std::end(kProxyKinds)) {
+        ProxyKindBox->setCurrentIndex(static_cast<int>(kind - std::begin(kProxyKinds)));
+        Edit1->setText(AnsiToQString(client.ProxyHost));
+        Edit2->setText(QString::number(client.ProxyPort));
+        ProxyUserEdit->setText(AnsiToQString(client.ProxyUserID));
+        ProxyPasswordEdit->setText(AnsiToQString(client.ProxyPass));
+        proxyResolve = client.ProxyResolve;
+    }
+    GatewayEdit->setText(AnsiToQString(client.ICQServerViaHTTP));
+    RzCheckBox1->setChecked(kind != std::end(kProxyKinds));
 }
 
 void Tloginfrm::RzCheckBox1Click()
@@ -110,9 +155,12 @@ bool Tloginfrm::ApplyServer()
     return true;
 }
 
+// Unchecked, the client connects directly and keeps the proxy's other settings.
 bool Tloginfrm::ApplyProxy()
 {
+    TICQClient& client = Host().Client();
     if (!RzCheckBox1->isChecked()) {
+        client.ProxyType = P_NONE;
         return true;
     }
     const auto port = StrictTextToInt(QStringToAnsi(Edit2->text()));
@@ -120,11 +168,17 @@ bool Tloginfrm::ApplyProxy()
         ShowErrorBox(Host().HostWindow(), NotAnInteger(Edit2->text()));
         return false;
     }
-    TICQClient& client = Host().Client();
-    client.ProxyResolve = true;
+    client.ProxyType = kProxyKinds[ProxyKindBox->currentIndex()];
+    client.ProxyResolve = proxyResolve;
     client.ProxyHost = QStringToAnsi(Edit1->text());
     // Only the low 16 bits are kept: 70000 becomes 4464.
     client.ProxyPort = static_cast<uint16_t>(static_cast<uint32_t>(*port) & 0xFFFF);
+    client.ProxyUserID = QStringToAnsi(ProxyUserEdit->text());
+    client.ProxyPass = QStringToAnsi(ProxyPasswordEdit->text());
+    client.ProxyAuth = !client.ProxyUserID.empty();
+    if (client.ProxyType == P_HTTP && !GatewayEdit->text().isEmpty()) {
+        client.ICQServerViaHTTP = QStringToAnsi(GatewayEdit->text());
+    }
     return true;
 }
 

@@ -47,8 +47,10 @@ void MakeBorderless(QWidget* dialog)
 {
     dialog->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     ApplyDarkLook(dialog);
-    dialog->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit { background: black; color: lime;"
+    dialog->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit, QComboBox { background: black; color: lime;"
                                          " border: 1px solid lime; selection-background-color: red; }"
+                                         "QComboBox QAbstractItemView { background: black; color: lime;"
+                                         " selection-background-color: red; }"
                                          "QLabel { color: lime; background: transparent; }") +
                          ControlStyle());
 }

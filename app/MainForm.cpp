@@ -410,6 +410,7 @@ void Tmainfrm::ShowRowLimitBox(const std::string& caption, const std::string& te
 {
     QMessageBox box(QMessageBox::NoIcon, AnsiToQString(caption), AnsiToQString(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    look::KeepAboveOwner(&box, this);
     box.exec();
 }
 

@@ -17,6 +17,8 @@ QMessageBox* NewBox(QWidget* owner, QMessageBox::Icon icon, const QString& title
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     look::KeepAboveOwner(box, owner);
+    // Without a window manager nobody else hands the focus back when the box goes.
+    QObject::connect(box, &QMessageBox::finished, owner, [owner] { owner->activateWindow(); });
     return box;
 }
 

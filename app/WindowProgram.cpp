@@ -34,6 +34,7 @@ int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, &QWidget::close);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, mainfrm,
                      [mainfrm](QSessionManager&) { mainfrm->close(); });
+    windows.UseProxy(options.proxy, options.gateway);
     std::unique_ptr<Reconnector> reconnector;
     if (options.reconnect) {
         reconnector = std::make_unique<Reconnector>(

@@ -19,6 +19,7 @@ constexpr uint32_t kLargestUin = INT32_MAX;
 struct ParseState {
     CommandLineResult result;
     std::optional<std::string> passwordFile;
+    std::optional<std::string> proxyPasswordFile;
 };
 
 std::optional<uint32_t> ParseUin(const std::string& text)
@@ -91,6 +92,20 @@ std::string ApplyOption(ParseState& state, const std::string& name, const std::s
         state.passwordFile = value;
         return "";
     }
+    if (name == "--proxy-password-file") {
+        state.proxyPasswordFile = value;
+        return "";
+    }
+    // The value is not repeated: a password typed into it by mistake stays off the screen.
+    if (name == "--proxy") {
+        options.proxy = ParseProxySetting(value);
+        return options.proxy ? "" : "--proxy: not KIND://[USER@]HOST:PORT (KIND socks4, socks4a, socks5, https or http)";
+    }
+    if (name == "--gateway") {
+        options.gateway = value;
+        const auto host = ParseServerAddress(value);
+        return host && value.find(':') == std::string::npos ? "" : "--gateway: '" + value + "' is not a host name";
+    }
     options.dataDir = value;
     return IsDirectory(value) ? "" : "--data-dir: '" + value + "' is not a directory";
 }
@@ -114,6 +129,7 @@ bool* FlagOption(CommandLineOptions& options, const std::string& name)
 bool TakesValue(const std::string& name)
 {
     return name == "--server" || name == "--uin" || name == "--password-file" || name == "--data-dir" ||
+           name == "--proxy" || name == "--proxy-password-file" || name == "--gateway" ||
            name == "--info";
 }
 
@@ -182,6 +198,23 @@ std::string ReadPassword(ParseState& state)
     return "";
 }
 
+std::string ReadProxyPassword(ParseState& state)
+{
+    CommandLineOptions& options = state.result.options;
+    if (!state.proxyPasswordFile) {
+        return "";
+    }
+    if (!options.proxy || options.proxy->user.empty()) {
+        return "--proxy-password-file needs --proxy with a user name";
+    }
+    const auto password = ReadFirstLine(*state.proxyPasswordFile);
+    if (!password) {
+        return "--proxy-password-file: cannot read '" + *state.proxyPasswordFile + "'";
+    }
+    options.proxy->password = *password;
+    return "";
+}
+
 }  // namespace
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
@@ -193,6 +226,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (error.empty()) {
         error = ReadPassword(state);
+    }
+    if (error.empty()) {
+        error = ReadProxyPassword(state);
     }
     const CommandLineOptions& options = state.result.options;
     if (error.empty() && options.headless && !options.uin && !options.help && !options.version) {
@@ -209,6 +245,7 @@ std::string CommandLineUsage()
 {
     return "Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--reconnect]\n"
            "       parrox --headless --uin N --password-file PATH [--server HOST[:PORT]] [--data-dir DIR] [--reconnect]\n"
+           "  either with [--proxy KIND://[USER@]HOST:PORT [--proxy-password-file PATH]] [--gateway HOST]\n"
            "       parrox --info UIN --uin N --password-file PATH [--server HOST[:PORT]]\n"
            "       parrox --register --password-file PATH [--server HOST[:PORT]]\n"
            "  --server HOST[:PORT]  the login server (port 5190 when not given)\n"
@@ -223,6 +260,12 @@ std::string CommandLineUsage()
            "  --reconnect           sign on again after every end of a session, waiting 5 s at\n"
            "                        first and up to 10 min; a wrong UIN or password ends the\n"
            "                        program with status 1\n"
+           "  --proxy KIND://[USER@]HOST:PORT\n"
+           "                        connect through a proxy; KIND is socks4, socks4a, socks5,\n"
+           "                        https (CONNECT) or http (the ICQ HTTP tunnel)\n"
+           "  --proxy-password-file PATH\n"
+           "                        the proxy user's password on the first line of this file\n"
+           "  --gateway HOST        the HTTP tunnel's gateway (default http.proxy.icq.com)\n"
            "  --info UIN            sign on, print that user's information (UTF-8) and end, without a window\n"
            "  --register            register a new UIN with the password of the file, print it and end\n"
            "  --help                show this text\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bot/ProxySetting.h"
 #include "bot/ServerAddress.h"
 
 #include <cstdint>
@@ -15,6 +16,8 @@ struct CommandLineOptions {
     std::optional<std::string> dataDir;
     std::optional<uint32_t> infoUin;  // print this user's information and end
     bool registerNew = false;         // register a new UIN and end
+    std::optional<ProxySetting> proxy;  // its password from --proxy-password-file
+    std::optional<std::string> gateway;  // the HTTP tunnel's gateway host
     bool help = false;
     bool version = false;
     bool headless = false;   // run without windows; needs `uin`

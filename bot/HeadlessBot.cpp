@@ -1,6 +1,7 @@
 #include "bot/HeadlessBot.h"
 
 #include "bot/DataDirectory.h"
+#include "bot/ProxySetting.h"
 #include "bot/Reconnector.h"
 #include "bot/Responder.h"
 #include "bot/TerminationWatcher.h"
@@ -50,6 +51,12 @@ HeadlessBot::HeadlessBot(const CommandLineOptions& options, const std::filesyste
     if (options_.server) {
         client_->ICQServer = options_.server->host;
         client_->ICQPort = options_.server->port;
+    }
+    if (options_.proxy) {
+        ApplyProxySetting(*client_, *options_.proxy);
+    }
+    if (options_.gateway) {
+        client_->ICQServerViaHTTP = *options_.gateway;
     }
     client_->UIN = options_.uin.value_or(0);
     client_->Password = options_.password;

@@ -1,5 +1,6 @@
 #include "bot/ServiceQuery.h"
 
+#include "bot/ProxySetting.h"
 #include "common/TextCodec.h"
 #include "icq/ICQClient.h"
 
@@ -14,19 +15,22 @@ namespace {
 // One run of the client on a local event loop, ended by the first outcome or by the time allowed.
 class OneShot {
 public:
-    OneShot(const std::optional<ServerAddress>& server, std::chrono::milliseconds allowed, std::ostream& errors)
-        : Errors(errors)
+    OneShot(const CommandLineOptions& options, std::ostream& errors) : Errors(errors)
     {
-        if (server) {
-            Client.ICQServer = server->host;
-            Client.ICQPort = server->port;
+        if (options.server) {
+            Client.ICQServer = options.server->host;
+            Client.ICQPort = options.server->port;
         }
+        if (options.proxy)
+            ApplyProxySetting(Client, *options.proxy);
+        if (options.gateway)
+            Client.ICQServerViaHTTP = *options.gateway;
         Client.OnConnectionFailed = [this](TICQClient*) {
             Fail(Client.GetLastError().empty() ? "the connection to the server failed"
                                                : "the server refused: " + AnsiToUtf8(Client.GetLastError()));
         };
         Timer.setSingleShot(true);
-        Timer.setInterval(allowed);
+        Timer.setInterval(std::chrono::seconds(30));
         QObject::connect(&Timer, &QTimer::timeout, [this] { Fail("no answer from the server in time"); });
     }
 
@@ -96,15 +100,13 @@ struct InfoSections {
     }
 };
 
-}  // namespace
-
-int RunInfoQuery(const std::optional<ServerAddress>& server, uint32_t ownUin, const std::string& password,
-                 uint32_t uin, std::chrono::milliseconds allowed, std::ostream& out, std::ostream& errors)
+int RunInfoQuery(const CommandLineOptions& options, std::ostream& out, std::ostream& errors)
 {
-    OneShot run(server, allowed, errors);
+    OneShot run(options, errors);
     TICQClient& client = run.Client;
-    client.UIN = ownUin;
-    client.Password = password;
+    const uint32_t uin = *options.infoUin;
+    client.UIN = options.uin.value_or(0);
+    client.Password = options.password;
     InfoSections info;
     client.OnLogin = [&](TICQClient*) {
         client.RequestInfoShort(uin);
@@ -160,18 +162,19 @@ int RunInfoQuery(const std::optional<ServerAddress>& server, uint32_t ownUin, co
     return run.Run();
 }
 
-int RunRegistration(const std::optional<ServerAddress>& server, const std::string& password,
-                    std::chrono::milliseconds allowed, std::ostream& out, std::ostream& errors)
+int RunRegistration(const CommandLineOptions& options, std::ostream& out, std::ostream& errors)
 {
-    OneShot run(server, allowed, errors);
+    OneShot run(options, errors);
     run.Client.OnNewUINRegistered = [&](TICQClient*, std::string uin) {
         out << uin << '\n';
         run.Succeed();
     };
     run.Client.OnNewUINRefused = [&](TICQClient*) { run.Fail("the server refused the registration"); };
-    run.Client.RegisterNewUIN(password);
+    run.Client.RegisterNewUIN(options.password);
     return run.Run();
 }
+
+}  // namespace
 
 bool IsServiceQuery(const CommandLineOptions& options)
 {
@@ -180,9 +183,5 @@ bool IsServiceQuery(const CommandLineOptions& options)
 
 int RunServiceQuery(const CommandLineOptions& options, std::ostream& out, std::ostream& errors)
 {
-    constexpr std::chrono::seconds allowed(30);
-    if (options.registerNew)
-        return RunRegistration(options.server, options.password, allowed, out, errors);
-    return RunInfoQuery(options.server, options.uin.value_or(0), options.password, *options.infoUin, allowed, out,
-                        errors);
+    return options.registerNew ? RunRegistration(options, out, errors) : RunInfoQuery(options, out, errors);
 }

@@ -8,7 +8,8 @@ cd "$ROOT"
 
 PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-qpa-plugins
           libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-          dante-server microsocks tinyproxy ncat qt6-translations-l10n)
+          dante-server microsocks tinyproxy ncat qt6-translations-l10n
+          xvfb openbox xdotool libxcb1-dev dpkg-dev)
 
 usage() {
     cat <<USAGE
@@ -18,6 +19,9 @@ usage: scripts/parrox.sh MODE [ARGS...]
   test-asan       build and run every test with AddressSanitizer and UndefinedBehaviorSanitizer
   test-tsan       build and run the transport tests with ThreadSanitizer
   bench [FILTER]  build and run the benchmarks
+  package         build the Debian package in build/
+  package-test    build the package, install it (dpkg -i as root, else into a throw-away
+                  root) and run the installed program
   deps            only install what is missing
 USAGE
 }
@@ -62,6 +66,45 @@ run_benchmarks() {
     done
 }
 
+# build_package: prints the path of the Debian package it built. It shares build/ with the other
+# modes (an optimised build; the package's program is stripped), so CI packages what it tested.
+build_package() {
+    build build parrox >&2
+    cmake --build build --target parrox_man_page >&2
+    rm -f build/parrox_*.deb
+    (cd build && cpack -G DEB >&2)
+    ls build/parrox_*.deb
+}
+
+# check_installed PROGRAM: the installed program starts without any display.
+check_installed() {
+    local program=$1
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version | grep -q '^parrox [0-9]'
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --headless --help | grep -q -- '--headless'
+    echo "ok: $program"
+}
+
+# test_package DEB: unpacks it into a throw-away root and checks what it holds; as root, also
+# installs it with dpkg and removes it again unless it was installed before.
+test_package() {
+    local deb=$1 root file
+    root=$(mktemp -d)
+    trap 'rm -rf "$root"' RETURN
+    dpkg-deb -x "$deb" "$root"
+    for file in usr/bin/parrox usr/share/applications/parrox.desktop \
+                usr/share/icons/hicolor/scalable/apps/parrox.svg usr/share/man/man1/parrox.1.gz \
+                usr/share/doc/parrox/examples/parrox@.service; do
+        [ -f "$root/$file" ] || { echo "missing in the package: $file" >&2; return 1; }
+    done
+    check_installed "$root/usr/bin/parrox"
+    [ "$(id -u)" -eq 0 ] || return 0
+    local installed_before=0
+    dpkg-query -W -f='${Status}' parrox 2>/dev/null | grep -q 'ok installed' && installed_before=1
+    dpkg -i "$deb"
+    check_installed /usr/bin/parrox
+    [ "$installed_before" -eq 1 ] || dpkg -r parrox
+}
+
 mode=${1:-}
 [ $# -gt 0 ] && shift
 case "$mode" in
@@ -89,6 +132,14 @@ case "$mode" in
         ensure_packages
         build build-bench all -DPARROX_TESTS=OFF -DPARROX_BENCH=ON -DCMAKE_BUILD_TYPE=Release
         run_benchmarks build-bench/bench "${1:-}"
+        ;;
+    package)
+        ensure_packages
+        build_package
+        ;;
+    package-test)
+        ensure_packages
+        test_package "$(build_package)"
         ;;
     deps)
         ensure_packages

@@ -6,6 +6,7 @@
 #include "support/OscarTestServer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -88,7 +89,70 @@ TEST_F(ConnectionDialog, ProxyFieldsKeepTheLow16BitsOfThePort)
     EXPECT_TRUE(Client().ProxyResolve);
     EXPECT_EQ(Client().ProxyHost, "10.1.2.3");
     EXPECT_EQ(Client().ProxyPort, 4464);
+    EXPECT_EQ(Client().ProxyType, P_SOCKS4) << "the first kind the box offers";
+    EXPECT_FALSE(Client().ProxyAuth);
+}
+
+struct KindCase {
+    int index;
+    TProxyType type;
+    bool gatewayShown;
+};
+
+TEST_F(ConnectionDialog, ProxyKindUserAndMaskedPasswordReachTheClient)
+{
+    Dialog().RzCheckBox1->click();
+    EXPECT_EQ(Dialog().ProxyPasswordEdit->echoMode(), QLineEdit::Password);
+    Dialog().RzEdit1->setText(QStringLiteral("1"));
+    Dialog().ProxyUserEdit->setText(QStringLiteral("bob"));
+    Dialog().ProxyPasswordEdit->setText(QStringLiteral("пароль"));
+    Dialog().GatewayEdit->setText(QStringLiteral("gw.example"));
+    const KindCase cases[] = {{0, P_SOCKS4, false}, {1, P_SOCKS5, false}, {2, P_HTTPS, false}, {3, P_HTTP, true}};
+    for (const KindCase& c : cases) {
+        Main().N1Click();
+        Dialog().ProxyKindBox->setCurrentIndex(c.index);
+        EXPECT_EQ(Dialog().GatewayEdit->isVisible(), c.gatewayShown) << c.index;
+        Connect();
+        EXPECT_EQ(Client().ProxyType, c.type) << c.index;
+        EXPECT_TRUE(Client().ProxyAuth);
+        EXPECT_EQ(Client().ProxyUserID, "bob");
+        EXPECT_EQ(Client().ProxyPass, "\xEF\xE0\xF0\xEE\xEB\xFC");
+        EXPECT_EQ(Client().ICQServerViaHTTP, c.gatewayShown ? "gw.example" : "http.proxy.icq.com") << c.index;
+    }
+}
+
+TEST_F(ConnectionDialog, UncheckedBoxConnectsDirectlyAndKeepsTheProxyFields)
+{
+    Dialog().RzCheckBox1->click();
+    Dialog().ProxyKindBox->setCurrentIndex(2);
+    Dialog().Edit1->setText(QStringLiteral("10.1.2.3"));
+    Dialog().ProxyUserEdit->setText(QStringLiteral("bob"));
+    Dialog().RzEdit1->setText(QStringLiteral("1"));
+    Connect();
+    Main().N1Click();
+    Dialog().RzCheckBox1->click();
+    Connect();
     EXPECT_EQ(Client().ProxyType, P_NONE);
+    EXPECT_EQ(Client().ProxyHost, "10.1.2.3");
+    EXPECT_EQ(Client().ProxyUserID, "bob");
+    EXPECT_EQ(Dialog().ProxyKindBox->currentIndex(), 2);
+}
+
+TEST_F(ConnectionDialog, CommandLineProxyIsShownAndKeptByConnect)
+{
+    ProxySetting socks4{P_SOCKS4, false, "127.0.0.1", 1080, "bob", "pw"};
+    windows->UseProxy(socks4, std::string("gw.example"));
+    EXPECT_TRUE(Dialog().RzCheckBox1->isChecked());
+    EXPECT_EQ(Dialog().Edit1->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Dialog().Edit2->text(), QStringLiteral("1080"));
+    EXPECT_EQ(Dialog().ProxyUserEdit->text(), QStringLiteral("bob"));
+    EXPECT_EQ(Dialog().GatewayEdit->text(), QStringLiteral("gw.example"));
+    Dialog().RzEdit1->setText(QStringLiteral("1"));
+    Connect();
+    EXPECT_EQ(Client().ProxyType, P_SOCKS4);
+    EXPECT_FALSE(Client().ProxyResolve) << "plain SOCKS4 stays plain";
+    EXPECT_EQ(Client().ProxyPass, "pw");
+    EXPECT_EQ(Client().ICQServerViaHTTP, "gw.example");
 }
 
 TEST_F(ConnectionDialog, ProxyCheckBoxLeavesTheDialogAtOneHeightEitherWay)
@@ -100,6 +164,7 @@ TEST_F(ConnectionDialog, ProxyCheckBoxLeavesTheDialogAtOneHeightEitherWay)
     Dialog().RzCheckBox1->click();
     EXPECT_EQ(Dialog().height(), Tloginfrm::kHeightAfterProxyClick);
     EXPECT_FALSE(Dialog().RzGroupBox1->isVisible());
+    EXPECT_LE(Dialog().RzGroupBox1->geometry().bottom(), Tloginfrm::kHeightAfterProxyClick) << "the frame fits";
 }
 
 TEST_F(ConnectionDialog, TextsThatAreNotNumbersStopTheConnectWithAnErrorBox)

@@ -61,6 +61,12 @@ protected:
         }
     }
     QString InFolder(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+    void WriteInFolder(const char* name, const QByteArray& bytes) const
+    {
+        QFile file(InFolder(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
 
     QTemporaryDir folder;
     QProcess process;
@@ -153,6 +159,28 @@ TEST_F(Program, SignsOnFromTheCommandLineAnswersAndSavesOnTermSignal)
     EXPECT_EQ(ReadFile(InFolder("f2.bt")), QByteArray::fromStdString(Utf8ToAnsi("        Ответ бота :\r\n\r\n")));
 }
 
+TEST_F(Program, WindowWithReconnectSignsOnAgainAfterAServerRestart)
+{
+    auto server = std::make_unique<parrox::test::OscarTestServer>();
+    server->AcceptAccount(123456, "secret");
+    const uint16_t port = server->LoginPort();
+    WriteInFolder("password", "secret\n");
+    process.start(ProgramPath(), {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(port),
+                                  QStringLiteral("--uin"), QStringLiteral("123456"),
+                                  QStringLiteral("--password-file"), InFolder("password"),
+                                  QStringLiteral("--data-dir"), folder.path(), QStringLiteral("--reconnect")});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server->ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    server.reset();
+    server = std::make_unique<parrox::test::OscarTestServer>(port);
+    server->AcceptAccount(123456, "secret");
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server->ClientReadyCount() == 1; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(CatchesTerm(process.processId()));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
 // The headless program, started with no display at all.
 class HeadlessProgram : public Program {
 protected:
@@ -164,9 +192,7 @@ protected:
             environment.remove(QString::fromLatin1(name));
         }
         process.setProcessEnvironment(environment);
-        QFile file(InFolder("password"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("secret\n");
+        WriteInFolder("password", "secret\n");
     }
     void Start(uint16_t loginPort, const QStringList& more = {})
     {
@@ -193,10 +219,7 @@ TEST_F(HeadlessProgram, AnswersFromTheSettingsFileLogsTimeStampedLinesAndSavesOn
 {
     parrox::test::OscarTestServer server;
     server.AcceptAccount(123456, "secret");
-    QFile settings(InFolder("parrox.ini"));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[Replies]\nDefaultReply=Не знаю, спросите позже\n");
-    settings.close();
+    WriteInFolder("parrox.ini", "[Replies]\nDefaultReply=Не знаю, спросите позже\n");
 
     Start(server.LoginPort());
     ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));

@@ -57,6 +57,15 @@ TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
          "--register needs --password-file and no --uin"},
         {"info and register", {"--register", "--info", "5", "--password-file", password},
          "--info and --register exclude each other"},
+        {"proxy kind unknown", {"--proxy", "ftp://h:21"}, "--proxy: not KIND://"},
+        {"proxy without port", {"--proxy", "socks5://h"}, "--proxy: not KIND://"},
+        {"proxy with a password in it", {"--proxy", "https://bob:secret@h:3128"}, "--proxy: not KIND://"},
+        {"proxy password file without proxy", {"--proxy-password-file", password}, "needs --proxy with a user"},
+        {"proxy password file without user", {"--proxy", "socks5://h:1080", "--proxy-password-file", password},
+         "needs --proxy with a user"},
+        {"proxy password file missing", {"--proxy", "socks5://u@h:1080", "--proxy-password-file", PathOf("none")},
+         "--proxy-password-file: cannot read"},
+        {"gateway with port", {"--gateway", "gw:80"}, "--gateway: 'gw:80'"},
         {"headless without a UIN", {"--headless", "--reconnect"}, "--headless needs --uin and --password-file"},
         {"reconnect with value", {"--reconnect=1"}, "--reconnect takes no value"},
     };
@@ -65,7 +74,24 @@ TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
         EXPECT_NE(result.error.find(bad.errorPart), std::string::npos) << bad.name << ": " << result.error;
         EXPECT_EQ(result.error.find('\n'), std::string::npos) << bad.name;
         EXPECT_FALSE(result.options.uin) << bad.name;
+        EXPECT_FALSE(result.options.proxy) << bad.name;
+        EXPECT_EQ(result.error.find("secret"), std::string::npos) << bad.name;
     }
+}
+
+TEST_F(CommandLine, ProxyTakesItsPasswordFromTheFirstLineOfItsFile)
+{
+    const std::string password = WritePasswordFile("proxy pw\nmore\n");
+    const CommandLineResult result = ParseCommandLine(
+        {"--proxy", "socks5://bob@127.0.0.1:1080", "--proxy-password-file", password, "--gateway=gw.example"});
+    ASSERT_EQ(result.error, "");
+    ASSERT_TRUE(result.options.proxy);
+    EXPECT_EQ(result.options.proxy->type, P_SOCKS5);
+    EXPECT_EQ(result.options.proxy->host, "127.0.0.1");
+    EXPECT_EQ(result.options.proxy->port, 1080);
+    EXPECT_EQ(result.options.proxy->user, "bob");
+    EXPECT_EQ(result.options.proxy->password, "proxy pw");
+    EXPECT_EQ(result.options.gateway, "gw.example");
 }
 
 TEST_F(CommandLine, SignOnOptionsTakeThePasswordFromTheFirstLineOfTheFile)
@@ -121,6 +147,9 @@ TEST_F(CommandLine, HelpAndVersionAreFlags)
     EXPECT_TRUE(result.options.help);
     EXPECT_TRUE(result.options.version);
     EXPECT_NE(CommandLineUsage().find("--password-file PATH"), std::string::npos);
+    EXPECT_NE(CommandLineUsage().find("--proxy KIND://[USER@]HOST:PORT"), std::string::npos);
+    EXPECT_NE(CommandLineUsage().find("--proxy-password-file PATH"), std::string::npos);
+    EXPECT_NE(CommandLineUsage().find("--gateway HOST"), std::string::npos);
 }
 
 TEST_F(CommandLine, HeadlessAndReconnectAreFlagsAndHeadlessHelpNeedsNoUin)

@@ -4,6 +4,7 @@
 #include "bot/ResponderView.h"
 #include "icq/ICQClient.h"
 #include "common/TextCodec.h"
+#include "support/LoopbackPeer.h"
 #include "support/OscarTestServer.h"
 #include "support/PacketHex.h"
 #include "support/WaitUntil.h"
@@ -204,6 +205,20 @@ TEST_F(ResponderSession, RefusedLoginLogsTheErrorAndTheFailure)
     ASSERT_EQ(view_.mainLog.size(), 2u);
     EXPECT_EQ(view_.mainLog[0], Utf8ToAnsi("Неверный пароль"));
     EXPECT_EQ(view_.mainLog[1], failed);
+}
+
+TEST_F(ResponderSession, ProxyRefusalLogsTheProxysTextAndTheFailure)
+{
+    parrox::test::LoopbackPeer proxy;
+    client_.ProxyType = P_SOCKS5;
+    client_.ProxyHost = "127.0.0.1";
+    client_.ProxyPort = proxy.Port();
+    client_.SignOn(0, false);
+    ASSERT_TRUE(WaitUntil([&] { return proxy.Received().size() == 3; }));
+    proxy.Send(std::string("\x05\xFF", 2));
+    const std::string failed = Utf8ToAnsi("Не удалось установить подключение с сервером !");
+    ASSERT_TRUE(WaitUntil([&] { return std::count(view_.mainLog.begin(), view_.mainLog.end(), failed) > 0; }));
+    EXPECT_EQ(view_.mainLog, (Lines{"Auth methods are not supported by SOCKS5 server", failed}));
 }
 
 }  // namespace

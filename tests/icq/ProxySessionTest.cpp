@@ -3,12 +3,15 @@
 #include "common/ICQLang.h"
 #include "support/ProxyProcess.h"
 #include "support/Socks4aTestServer.h"
+#include "support/TestProxies.h"
 #include "support/TunnelTestGateway.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace parrox::test {
 namespace {
@@ -36,9 +39,10 @@ protected:
         Client.ProxyPass = password;
     }
 
-    void Start(ProxyProcess& proxy, const std::vector<std::string>& arguments)
+    template <typename Starter, typename... Args>
+    void Start(Starter start, ProxyProcess& proxy, Args&&... args)
     {
-        const std::string failure = proxy.Start(arguments);
+        const std::string failure = start(proxy, std::forward<Args>(args)...);
         ASSERT_EQ(failure, "") << "the proxy is needed for this test";
     }
 
@@ -76,41 +80,16 @@ protected:
         return "127.0.0.1" + separator + std::to_string(Server.ServicePort());
     }
 
-    void StartDante(ProxyProcess& proxy)
+    void StartTinyproxyForServer(ProxyProcess& proxy, const std::string& extra)
     {
-        proxy.WriteFile("danted.conf",
-                        "logoutput: " + proxy.PathOf("danted.log") + "\n"
-                        "internal: 127.0.0.1 port = " + std::to_string(proxy.Port()) + "\n"
-                        "external: 127.0.0.1\n"
-                        "socksmethod: none\n"
-                        "clientmethod: none\n"
-                        "user.privileged: root\n"
-                        "user.unprivileged: root\n"
-                        "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 log: connect }\n"
-                        "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 log: connect }\n");
-        Start(proxy, {"danted", "-f", proxy.PathOf("danted.conf"), "-p", proxy.PathOf("danted.pid"), "-N", "1"});
-    }
-
-    void StartTinyproxy(ProxyProcess& proxy, const std::string& extra)
-    {
-        proxy.WriteFile("tinyproxy.conf",
-                        "Port " + std::to_string(proxy.Port()) + "\n"
-                        "Listen 127.0.0.1\n"
-                        "Timeout 600\n"
-                        "LogFile \"" + proxy.PathOf("tinyproxy.log") + "\"\n"
-                        "LogLevel Connect\n"
-                        "PidFile \"" + proxy.PathOf("tinyproxy.pid") + "\"\n"
-                        "MaxClients 50\n"
-                        "ConnectPort " + std::to_string(Server.LoginPort()) + "\n"
-                        "ConnectPort " + std::to_string(Server.ServicePort()) + "\n" + extra);
-        Start(proxy, {"tinyproxy", "-d", "-c", proxy.PathOf("tinyproxy.conf")});
+        Start(StartTinyproxy, proxy, std::vector<uint16_t>{Server.LoginPort(), Server.ServicePort()}, extra);
     }
 };
 
 TEST_F(ProxySessionTest, Socks4ThroughDante)
 {
     ProxyProcess dante;
-    ASSERT_NO_FATAL_FAILURE(StartDante(dante));
+    ASSERT_NO_FATAL_FAILURE(Start(StartDante, dante));
     UseProxy(P_SOCKS4, dante.Port(), false);
     RunSession();
     EXPECT_NE(dante.ReadFile("danted.log").find(ServiceTarget(".")), std::string::npos) << dante.ReadFile("danted.log");
@@ -119,7 +98,7 @@ TEST_F(ProxySessionTest, Socks4ThroughDante)
 TEST_F(ProxySessionTest, Socks5WithoutAuthenticationThroughDante)
 {
     ProxyProcess dante;
-    ASSERT_NO_FATAL_FAILURE(StartDante(dante));
+    ASSERT_NO_FATAL_FAILURE(Start(StartDante, dante));
     UseProxy(P_SOCKS5, dante.Port());
     RunSession();
     EXPECT_NE(dante.ReadFile("danted.log").find(ServiceTarget(".")), std::string::npos) << dante.ReadFile("danted.log");
@@ -137,8 +116,7 @@ TEST_F(ProxySessionTest, Socks4aThroughTheTestServer)
 TEST_F(ProxySessionTest, Socks5WithPasswordThroughMicrosocks)
 {
     ProxyProcess microsocks;
-    ASSERT_NO_FATAL_FAILURE(Start(microsocks, {"microsocks", "-i", "127.0.0.1", "-p", std::to_string(microsocks.Port()),
-                                               "-u", ProxyUser, "-P", ProxyPassword}));
+    ASSERT_NO_FATAL_FAILURE(Start(StartMicrosocks, microsocks, ProxyUser, ProxyPassword));
     UseProxy(P_SOCKS5, microsocks.Port());
     UseCredentials(ProxyPassword);
     RunSession();
@@ -148,8 +126,7 @@ TEST_F(ProxySessionTest, Socks5WithPasswordThroughMicrosocks)
 TEST_F(ProxySessionTest, Socks5WrongPasswordIsReportedWithItsText)
 {
     ProxyProcess microsocks;
-    ASSERT_NO_FATAL_FAILURE(Start(microsocks, {"microsocks", "-i", "127.0.0.1", "-p", std::to_string(microsocks.Port()),
-                                               "-u", ProxyUser, "-P", ProxyPassword}));
+    ASSERT_NO_FATAL_FAILURE(Start(StartMicrosocks, microsocks, ProxyUser, ProxyPassword));
     UseProxy(P_SOCKS5, microsocks.Port());
     UseCredentials("wrong");
     RunRefusedSession("error 3 " + ErrorText(LANG_EN, 17));
@@ -158,7 +135,7 @@ TEST_F(ProxySessionTest, Socks5WrongPasswordIsReportedWithItsText)
 TEST_F(ProxySessionTest, HttpsConnectThroughTinyproxy)
 {
     ProxyProcess tinyproxy;
-    ASSERT_NO_FATAL_FAILURE(StartTinyproxy(tinyproxy, ""));
+    ASSERT_NO_FATAL_FAILURE(StartTinyproxyForServer(tinyproxy, ""));
     UseProxy(P_HTTPS, tinyproxy.Port());
     RunSession();
     EXPECT_NE(tinyproxy.ReadFile("tinyproxy.log").find("CONNECT " + ServiceTarget(":")), std::string::npos)
@@ -168,7 +145,7 @@ TEST_F(ProxySessionTest, HttpsConnectThroughTinyproxy)
 TEST_F(ProxySessionTest, HttpsConnectWithBasicAuthorizationThroughTinyproxy)
 {
     ProxyProcess tinyproxy;
-    ASSERT_NO_FATAL_FAILURE(StartTinyproxy(tinyproxy, std::string("BasicAuth ") + ProxyUser + " " + ProxyPassword + "\n"));
+    ASSERT_NO_FATAL_FAILURE(StartTinyproxyForServer(tinyproxy, std::string("BasicAuth ") + ProxyUser + " " + ProxyPassword + "\n"));
     UseProxy(P_HTTPS, tinyproxy.Port());
     UseCredentials(ProxyPassword);
     RunSession();
@@ -180,7 +157,7 @@ TEST_F(ProxySessionTest, HttpsConnectWithBasicAuthorizationThroughTinyproxy)
 TEST_F(ProxySessionTest, HttpsWithoutCredentialsFailsWithTheStatus)
 {
     ProxyProcess tinyproxy;
-    ASSERT_NO_FATAL_FAILURE(StartTinyproxy(tinyproxy, std::string("BasicAuth ") + ProxyUser + " " + ProxyPassword + "\n"));
+    ASSERT_NO_FATAL_FAILURE(StartTinyproxyForServer(tinyproxy, std::string("BasicAuth ") + ProxyUser + " " + ProxyPassword + "\n"));
     UseProxy(P_HTTPS, tinyproxy.Port());
     RunRefusedSession("error 0 " + ErrorText(LANG_EN, 19) + "407 proxy authentication required");
 }
@@ -188,7 +165,7 @@ TEST_F(ProxySessionTest, HttpsWithoutCredentialsFailsWithTheStatus)
 TEST_F(ProxySessionTest, HttpsWrongPasswordFailsWithTheStatus)
 {
     ProxyProcess tinyproxy;
-    ASSERT_NO_FATAL_FAILURE(StartTinyproxy(tinyproxy, std::string("BasicAuth ") + ProxyUser + " " + ProxyPassword + "\n"));
+    ASSERT_NO_FATAL_FAILURE(StartTinyproxyForServer(tinyproxy, std::string("BasicAuth ") + ProxyUser + " " + ProxyPassword + "\n"));
     UseProxy(P_HTTPS, tinyproxy.Port());
     UseCredentials("wrong");
     RunRefusedSession("error 0 " + ErrorText(LANG_EN, 19) + "401 unauthorized");
@@ -197,11 +174,7 @@ TEST_F(ProxySessionTest, HttpsWrongPasswordFailsWithTheStatus)
 TEST_F(ProxySessionTest, HttpsConnectThroughNcatAnsweringOk)
 {
     ProxyProcess ncat;
-    // In proxy mode ncat listens on the wildcard address whatever address it is given, so it
-    // serves loopback clients only.
-    ASSERT_NO_FATAL_FAILURE(Start(ncat, {"ncat", "-4", "-vv", "-k", "--allow", "127.0.0.1", "--proxy-type", "http",
-                                         "--proxy-auth", std::string(ProxyUser) + ":" + ProxyPassword, "-l",
-                                         "127.0.0.1", std::to_string(ncat.Port())}));
+    ASSERT_NO_FATAL_FAILURE(Start(StartNcat, ncat, ProxyUser, ProxyPassword));
     UseProxy(P_HTTPS, ncat.Port());
     UseCredentials(ProxyPassword);
     RunSession();
@@ -215,7 +188,7 @@ TEST_F(ProxySessionTest, HttpTunnelThroughTinyproxyToTheGateway)
 {
     TunnelTestGateway gateway;
     ProxyProcess tinyproxy;
-    ASSERT_NO_FATAL_FAILURE(StartTinyproxy(tinyproxy, "Upstream http 127.0.0.1:" + std::to_string(gateway.Port()) + "\n"));
+    ASSERT_NO_FATAL_FAILURE(StartTinyproxyForServer(tinyproxy, "Upstream http 127.0.0.1:" + std::to_string(gateway.Port()) + "\n"));
     UseProxy(P_HTTP, tinyproxy.Port());
     RunSession();
     EXPECT_EQ(gateway.Count("/hello"), 2);  // the login server's session, then the service server's
