@@ -27,7 +27,8 @@ public:
     virtual void ChangeCurrentPhrase(const std::string& phrase, const std::string& reply) = 0;
     virtual void DeleteCurrentPhrase() = 0;
 
-    virtual void SavePhraseBase() = 0;
+    // False when the save failed: the host has then shown why, and the program goes on.
+    virtual bool SavePhraseBase() = 0;
     // The client that the connection dialog configures and signs on.
     virtual TICQClient& Client() = 0;
 };

@@ -28,7 +28,10 @@ void Texitfrm::SetProcessEnd(std::function<void()> endProcess)
 
 void Texitfrm::EncartaButton1Click()
 {
-    Host().SavePhraseBase();
+    if (!Host().SavePhraseBase()) {
+        CloseToHost();
+        return;
+    }
     endProcess_();
 }
 

@@ -27,6 +27,9 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include <cstdio>
+#include <utility>
+
 namespace {
 constexpr int kClientWidth = 777;
 // Small enough for the count label's fixed place beside its caption.
@@ -232,15 +235,38 @@ void Tmainfrm::ConfigureClient()
 
 void Tmainfrm::LoadPhraseBase()
 {
-    if (model_->Load(baseDir_)) {
+    const PhraseBaseLoad loaded = model_->Load(baseDir_);
+    if (loaded.ranToEnd) {
         RefreshPhraseCount();
     }
     grid->SyncFixedRows();
+    if (!loaded.whole) {
+        const std::string problem = loaded.Describe(baseDir_);
+        std::fprintf(stderr, "parrox: %s\n", problem.c_str());
+        ShowErrorBox(this, QStringLiteral("База фраз прочитана не полностью, поэтому её файлы не будут перезаписаны.\n\n") +
+                     QString::fromLocal8Bit(problem));
+    }
 }
 
-void Tmainfrm::SavePhraseBase()
+bool Tmainfrm::SavePhraseBase()
 {
-    table_.Save(baseDir_);
+    const PhraseBaseSave save = WritePhraseBase();
+    if (!save.saved) {
+        ShowErrorBox(this, QStringLiteral("Не удалось сохранить базу фраз; старые файлы остались как были.\n\n") +
+                     QString::fromLocal8Bit(save.failure));
+    }
+    return save.saved;
+}
+
+PhraseBaseSave Tmainfrm::WritePhraseBase()
+{
+    return table_.Save(baseDir_);
+}
+
+void Tmainfrm::CloseSaved()
+{
+    saved_ = true;
+    close();
 }
 
 void Tmainfrm::RefreshPhraseCount()
@@ -416,7 +442,10 @@ void Tmainfrm::ShowRowLimitBox(const std::string& caption, const std::string& te
 
 void Tmainfrm::closeEvent(QCloseEvent* event)
 {
-    SavePhraseBase();
+    if (!std::exchange(saved_, false) && !SavePhraseBase()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit closed();
 }

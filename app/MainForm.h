@@ -51,8 +51,13 @@ public:
 
     void SetDialogs(const Dialogs& dialogs);
 
+    // Loads the phrase base; a base that was not read whole is reported in an error box and on stderr.
     void LoadPhraseBase();
-    void SavePhraseBase() override;
+    bool SavePhraseBase() override;
+    // The save without any box: for the end on a signal, which reports on stderr.
+    PhraseBaseSave WritePhraseBase();
+    // Closes the window after the phrase base has been saved by other means, without saving again.
+    void CloseSaved();
 
     const PhraseTable& Table() const { return table_; }
     int CurrentRow() const;
@@ -136,4 +141,5 @@ private:
     QWidget* clientArea_ = nullptr;
     QWidget* helpBox_ = nullptr;
     QPointer<QWidget> focusBeforeDialog_;
+    bool saved_ = false;
 };

@@ -73,10 +73,10 @@ void PhraseTableModel::DeleteRow(int row)
     }
 }
 
-bool PhraseTableModel::Load(const std::filesystem::path& baseDir)
+PhraseBaseLoad PhraseTableModel::Load(const std::filesystem::path& baseDir)
 {
     beginResetModel();
-    const bool loaded = table_.Load(baseDir);
+    PhraseBaseLoad loaded = table_.Load(baseDir);
     endResetModel();
     return loaded;
 }

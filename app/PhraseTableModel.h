@@ -6,6 +6,7 @@
 #include <string_view>
 
 class PhraseTable;
+struct PhraseBaseLoad;
 
 // The grid's view of the phrase table: two columns, every row of the table (the header row
 // included, as row 0). The fixed rows are shown but cannot be selected. Edits that the dialogs
@@ -27,7 +28,7 @@ public:
     void SetCell(int column, int row, std::string_view text);
     void AppendRow();
     void DeleteRow(int row);
-    bool Load(const std::filesystem::path& baseDir);
+    PhraseBaseLoad Load(const std::filesystem::path& baseDir);
 
 private:
     PhraseTable& table_;

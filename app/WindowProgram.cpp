@@ -13,6 +13,7 @@
 #include <QSessionManager>
 #include <QTranslator>
 
+#include <cstdio>
 #include <memory>
 
 int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
@@ -31,7 +32,15 @@ int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
     Tmainfrm* mainfrm = windows.mainfrm.get();
     int status = 0;
     QObject::connect(mainfrm, &Tmainfrm::closed, &application, [&status] { QCoreApplication::exit(status); });
-    QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, &QWidget::close);
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, [mainfrm] {
+        const PhraseBaseSave save = mainfrm->WritePhraseBase();
+        if (!save.saved) {
+            std::fprintf(stderr, "parrox: the phrase base was not saved: %s\n", save.failure.c_str());
+            QCoreApplication::exit(1);
+            return;
+        }
+        mainfrm->CloseSaved();
+    });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, mainfrm,
                      [mainfrm](QSessionManager&) { mainfrm->close(); });
     windows.UseProxy(options.proxy, options.gateway);

@@ -3,16 +3,18 @@
 
 #include "icq/ICQClient.h"
 #include "support/OscarTestServer.h"
+#include "support/WaitUntil.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,23 +32,11 @@ using parrox::test::OscarTestServer;
 constexpr int Rounds = 2000;
 constexpr uint32_t BotUin = 123456;
 
-// Runs the event loop until `done` holds; the client's events arrive as posted calls.
-template <typename Condition>
-bool SpinUntil(Condition done, std::chrono::seconds timeout = std::chrono::seconds(30))
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
-    }
-    return true;
-}
-
 // A client signed on to the test server that answers every message with a fixed reply.
 struct AnsweringBot {
     AnsweringBot()
     {
+        QObject::connect(&Arrivals, &QSocketNotifier::activated, [this] { ForgetArrivals(); });
         Server.AcceptAccount(BotUin, "secret");
         Client.ICQServer = "127.0.0.1";
         Client.ICQPort = Server.LoginPort();
@@ -56,12 +46,82 @@ struct AnsweringBot {
             sender->SendText(static_cast<uint32_t>(std::stoul(uin)), "reply");
         };
         Client.SignOn(0, false);
-        SignedOn = SpinUntil([&] { return Client.IsLoggedIn() && Server.ClientReadyCount() == 1; });
+        SignedOn = parrox::test::WaitUntil([&] { return Client.IsLoggedIn() && Server.ClientReadyCount() == 1; },
+                                           std::chrono::seconds(30));
+    }
+
+    // Serves the client in the main loop, asleep between events, until the server has counted
+    // Replies answers; false after 30 s without them. The server's count, which takes its lock, is
+    // read only once something has arrived, so the waiting does not hold the server up.
+    bool WaitForReplies(int Replies)
+    {
+        const int seen = ArrivalsSeen;
+        return parrox::test::WaitUntil(
+            [&] { return ArrivalsSeen != seen && Server.TextMessageCount() >= Replies; }, std::chrono::seconds(30));
+    }
+
+    void ForgetArrivals()
+    {
+        eventfd_t count = 0;
+        if (eventfd_read(Server.ArrivalDescriptor(), &count) == 0)
+            ++ArrivalsSeen;
     }
 
     OscarTestServer Server;
+    // Wakes the main loop as soon as the server has something from the client.
+    QSocketNotifier Arrivals{Server.ArrivalDescriptor(), QSocketNotifier::Read};
+    int ArrivalsSeen = 0;
     TICQClient Client;
     bool SignedOn = false;
+};
+
+// The floor for the reply latency: one byte there and back between two threads over loopback.
+class RawPingPong {
+public:
+    RawPingPong()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        echo = std::thread([listener] {
+            const int peer = ::accept(listener, nullptr, nullptr);
+            ::close(listener);
+            const int yes = 1;
+            ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+            char byte = 0;
+            while (::recv(peer, &byte, 1, 0) == 1)
+                ::send(peer, &byte, 1, 0);
+            ::close(peer);
+        });
+        client = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        const int yes = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    }
+    ~RawPingPong()
+    {
+        ::close(client);
+        echo.join();
+    }
+
+    // Microseconds of one round.
+    double Round()
+    {
+        char byte = 'p';
+        const auto sent = Clock::now();
+        ::send(client, &byte, 1, 0);
+        ::recv(client, &byte, 1, 0);
+        return std::chrono::duration<double, std::micro>(Clock::now() - sent).count();
+    }
+
+private:
+    int client = -1;
+    std::thread echo;
 };
 
 double Percentile(std::vector<double> values, double fraction)
@@ -70,54 +130,8 @@ double Percentile(std::vector<double> values, double fraction)
     return values[std::min(values.size() - 1, static_cast<size_t>(fraction * values.size()))];
 }
 
-void ReportLatencies(benchmark::State& state, const std::vector<double>& microseconds)
-{
-    state.counters["p50_us"] = Percentile(microseconds, 0.50);
-    state.counters["p99_us"] = Percentile(microseconds, 0.99);
-}
-
-// The floor for the reply latency: one byte there and back between two threads over loopback.
-void BM_RawLoopbackPingPong(benchmark::State& state)
-{
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    std::thread echo([listener] {
-        const int peer = ::accept(listener, nullptr, nullptr);
-        char byte = 0;
-        while (::recv(peer, &byte, 1, 0) == 1)
-            ::send(peer, &byte, 1, 0);
-        ::close(peer);
-    });
-    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const int yes = 1;
-    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-
-    std::vector<double> latencies;
-    for (auto _ : state) {
-        latencies.clear();
-        for (int i = 0; i < Rounds; ++i) {
-            char byte = 'p';
-            const auto sent = Clock::now();
-            ::send(client, &byte, 1, 0);
-            ::recv(client, &byte, 1, 0);
-            latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
-        }
-    }
-    ReportLatencies(state, latencies);
-    ::close(client);
-    echo.join();
-    ::close(listener);
-}
-BENCHMARK(BM_RawLoopbackPingPong)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// From the server sending a message to the bot's reply arriving at the server, one at a time.
+// From the server writing a message to the bot's reply arriving at the server, one at a time,
+// against a raw ping-pong measured in turns with it, so that both see the same load of the machine.
 void BM_ReplyLatency(benchmark::State& state)
 {
     AnsweringBot bot;
@@ -125,27 +139,38 @@ void BM_ReplyLatency(benchmark::State& state)
         state.SkipWithError("sign-on failed");
         return;
     }
+    RawPingPong raw;
     std::vector<double> latencies;
+    std::vector<double> rawLatencies;
     for (auto _ : state) {
         for (int i = 0; i < Rounds; ++i) {
-            const int answered = bot.Server.TextMessageCount();
-            const auto sent = Clock::now();
+            rawLatencies.push_back(raw.Round());
+            bot.ForgetArrivals();
             bot.Server.SendChannel1Message(1000 + i, "hello");
-            if (!SpinUntil([&] { return bot.Server.TextMessageCount() > answered; })) {
+            if (!bot.WaitForReplies(1)) {
                 state.SkipWithError("no reply");
                 return;
             }
             const auto arrived = bot.Server.TextMessages().back().Arrived;
-            latencies.push_back(std::chrono::duration<double, std::micro>(arrived - sent).count());
-            if (i % 200 == 199)
-                bot.Server.ClearRecord();
+            latencies.push_back(std::chrono::duration<double, std::micro>(arrived - bot.Server.LastSent()).count());
+            bot.Server.ClearRecord();
         }
     }
-    ReportLatencies(state, latencies);
+    const double p50 = Percentile(latencies, 0.50);
+    const double p99 = Percentile(latencies, 0.99);
+    const double rawP50 = Percentile(rawLatencies, 0.50);
+    const double rawP99 = Percentile(rawLatencies, 0.99);
+    state.counters["p50_us"] = p50;
+    state.counters["p99_us"] = p99;
+    state.counters["raw_p50_us"] = rawP50;
+    state.counters["raw_p99_us"] = rawP99;
+    state.counters["p50_x_raw"] = p50 / rawP50;
+    state.counters["p99_x_raw"] = p99 / rawP99;
 }
 BENCHMARK(BM_ReplyLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The server sends a burst as fast as it can; answered messages per second.
+// The server sends a burst as fast as it can; answered messages per second, from the first
+// message handed to the server to the last reply arriving there.
 void BM_AnsweredMessagesPerSecond(benchmark::State& state)
 {
     constexpr int Burst = 20000;
@@ -158,13 +183,12 @@ void BM_AnsweredMessagesPerSecond(benchmark::State& state)
     for (auto _ : state) {
         bot.Server.ClearRecord();
         const auto start = Clock::now();
-        for (int i = 0; i < Burst; ++i)
-            bot.Server.SendChannel1Message(1000 + i % 100, "hello");
-        if (!SpinUntil([&] { return bot.Server.TextMessageCount() == Burst; }, std::chrono::seconds(120))) {
+        bot.Server.SendChannel1Burst(1000, "hello", Burst);
+        if (!bot.WaitForReplies(Burst)) {
             state.SkipWithError("replies missing");
             return;
         }
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds = std::chrono::duration<double>(bot.Server.TextMessages().back().Arrived - start).count();
     }
     state.counters["answered_per_s"] = Burst / seconds;
 }

@@ -1,12 +1,26 @@
 #include "bot/FileReplace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRecordHeader = "parrox-replace 1";
+constexpr const char* kRecordEnd = "end";
+
+std::string Because(const std::string& step, int error)
+{
+    return step + ": " + std::strerror(error);
+}
 
 bool WriteAll(int fd, const std::string& bytes)
 {
@@ -17,6 +31,9 @@ bool WriteAll(int fd, const std::string& bytes)
             continue;
         }
         if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
             return false;
         }
         written += static_cast<size_t>(n);
@@ -24,77 +41,313 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
-// A fresh name beside the target; O_EXCL below refuses a name that is taken (or a planted link).
-std::filesystem::path TemporaryName(const std::filesystem::path& dir, const std::string& name)
+std::string TemporaryPrefix(const std::string& name)
 {
-    static std::atomic<unsigned> counter{0};
-    return dir / ("." + name + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp");
+    return "." + name + ".";
 }
 
-bool WriteTemporary(const std::filesystem::path& dir, const FileContent& file, std::filesystem::path& written)
+bool IsTemporaryOf(const std::string& entry, const std::string& name)
+{
+    const std::string prefix = TemporaryPrefix(name);
+    return entry.size() > prefix.size() + 4 && entry.compare(0, prefix.size(), prefix) == 0 &&
+           entry.compare(entry.size() - 4, 4, ".tmp") == 0 && entry.find('/') == std::string::npos;
+}
+
+// A fresh name beside the target; O_EXCL below refuses a name that is taken (or a planted link).
+std::string TemporaryName(const std::string& name)
+{
+    static std::atomic<unsigned> counter{0};
+    return TemporaryPrefix(name) + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+}
+
+bool WriteTemporary(const fs::path& dir, const FileContent& file, std::string& written, std::string& failure)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        written = TemporaryName(dir, file.name);
-        const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        written = TemporaryName(file.name);
+        const fs::path path = dir / written;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) {
             continue;
         }
         if (fd < 0) {
+            failure = Because("create " + path.string(), errno);
             return false;
         }
         const bool complete = WriteAll(fd, file.bytes) && ::fsync(fd) == 0;
+        const int writeError = errno;
         const bool closed = ::close(fd) == 0;
         if (!complete || !closed) {
-            ::unlink(written.c_str());
+            failure = Because("write " + path.string(), complete ? errno : writeError);
+            ::unlink(path.c_str());
             return false;
         }
         return true;
     }
+    failure = "create " + (dir / written).string() + ": no free temporary name";
     return false;
 }
 
 // A target that exists as anything but a file (a folder, say) would refuse the rename halfway.
-bool CanReplace(const std::filesystem::path& target)
+bool CanReplace(const fs::path& target, std::string& failure)
 {
     struct stat info {};
     if (::stat(target.c_str(), &info) != 0) {
-        return errno == ENOENT;
+        if (errno == ENOENT) {
+            return true;
+        }
+        failure = Because(target.string(), errno);
+        return false;
     }
-    return S_ISREG(info.st_mode);
+    if (!S_ISREG(info.st_mode)) {
+        failure = target.string() + ": not a regular file";
+        return false;
+    }
+    return true;
 }
 
-void SyncFolder(const std::filesystem::path& dir)
+bool SyncFolder(const fs::path& dir)
 {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool Exists(const fs::path& file)
+{
+    struct stat info {};
+    return ::lstat(file.c_str(), &info) == 0;
+}
+
+void RemoveAll(const fs::path& dir, const std::vector<std::string>& names)
+{
+    for (const auto& name : names) {
+        ::unlink((dir / name).c_str());
     }
 }
 
-void RemoveAll(const std::vector<std::filesystem::path>& files, size_t from)
+std::string RecordName(const std::string& firstName)
 {
-    for (size_t i = from; i < files.size(); ++i) {
-        ::unlink(files[i].c_str());
-    }
+    return "." + firstName + ".commit";
 }
 
-}  // namespace
-
-bool ReplaceFilesAllOrNothing(const std::filesystem::path& dir, const std::vector<FileContent>& files)
+std::string RecordText(const std::vector<FileContent>& files, const std::vector<std::string>& temporaries)
 {
-    std::vector<std::filesystem::path> temporaries;
+    std::string text = std::string(kRecordHeader) + "\n";
+    for (size_t i = 0; i < files.size(); ++i) {
+        text += temporaries[i] + "\t" + files[i].name + "\n";
+    }
+    return text + kRecordEnd + "\n";
+}
+
+struct RecordEntry {
+    std::string temporary;
+    std::string target;
+};
+
+// The record comes from disk: only entries that name a temporary of one of `names` are taken.
+bool ReadRecord(const fs::path& record, const std::vector<std::string>& names, std::vector<RecordEntry>& entries)
+{
+    std::ifstream in(record, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line != kRecordHeader) {
+        return false;
+    }
+    while (std::getline(in, line)) {
+        if (line == kRecordEnd) {
+            return true;
+        }
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            return false;
+        }
+        RecordEntry entry{line.substr(0, tab), line.substr(tab + 1)};
+        if (std::find(names.begin(), names.end(), entry.target) == names.end() ||
+            !IsTemporaryOf(entry.temporary, entry.target)) {
+            return false;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return false;
+}
+
+bool RenameAll(const fs::path& dir, const std::vector<RecordEntry>& entries, std::string& failure, const FileOps& ops)
+{
+    for (const auto& entry : entries) {
+        const fs::path from = dir / entry.temporary;
+        const fs::path to = dir / entry.target;
+        // A temporary that is gone was renamed before the replace was cut short.
+        if (Exists(from) && ops.rename(from.c_str(), to.c_str()) != 0) {
+            failure = Because("rename " + from.string() + " to " + to.string(), errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+void RemoveLeftoverTemporaries(const fs::path& dir, const std::vector<std::string>& names)
+{
+    std::error_code error;
+    std::vector<std::string> leftovers;
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        const std::string entry = it->path().filename().string();
+        for (const auto& name : names) {
+            if (IsTemporaryOf(entry, name)) {
+                leftovers.push_back(entry);
+                break;
+            }
+        }
+    }
+    RemoveAll(dir, leftovers);
+}
+
+bool WriteAllTemporaries(const fs::path& dir, const std::vector<FileContent>& files,
+                         std::vector<std::string>& temporaries, std::string& failure)
+{
     for (const auto& file : files) {
-        std::filesystem::path written;
-        if (!CanReplace(dir / file.name) || !WriteTemporary(dir, file, written)) {
-            RemoveAll(temporaries, 0);
+        std::string written;
+        if (!CanReplace(dir / file.name, failure) || !WriteTemporary(dir, file, written, failure)) {
             return false;
         }
         temporaries.push_back(written);
     }
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (::rename(temporaries[i].c_str(), (dir / files[i].name).c_str()) != 0) {
-            RemoveAll(temporaries, i);
+    return true;
+}
+
+// The commit point: the record appears whole in one rename, after every temporary is on disk.
+// False only when the record is not in place, so the temporaries may go.
+bool Commit(const fs::path& dir, const std::vector<FileContent>& files, std::vector<std::string>& temporaries,
+            std::string& failure, const FileOps& ops)
+{
+    const std::string record = RecordName(files.front().name);
+    std::string recordTemporary;
+    if (!SyncFolder(dir)) {
+        failure = Because("sync " + dir.string(), errno);
+        return false;
+    }
+    if (!WriteTemporary(dir, {record, RecordText(files, temporaries)}, recordTemporary, failure)) {
+        return false;
+    }
+    temporaries.push_back(recordTemporary);
+    const fs::path from = dir / recordTemporary;
+    const fs::path to = dir / record;
+    if (ops.rename(from.c_str(), to.c_str()) != 0) {
+        failure = Because("rename " + from.string() + " to " + to.string(), errno);
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> NamesOf(const std::vector<FileContent>& files)
+{
+    std::vector<std::string> names;
+    for (const auto& file : files) {
+        names.push_back(file.name);
+    }
+    return names;
+}
+
+bool ReplaceOne(const fs::path& dir, const FileContent& file, std::string& failure, const FileOps& ops)
+{
+    std::string temporary;
+    if (!CanReplace(dir / file.name, failure) || !WriteTemporary(dir, file, temporary, failure)) {
+        return false;
+    }
+    const fs::path from = dir / temporary;
+    const fs::path to = dir / file.name;
+    if (ops.rename(from.c_str(), to.c_str()) != 0) {
+        failure = Because("rename " + from.string() + " to " + to.string(), errno);
+        ::unlink(from.c_str());
+        return false;
+    }
+    SyncFolder(dir);
+    return true;
+}
+
+}  // namespace
+
+bool ReplaceFilesAllOrNothing(const fs::path& dir, const std::vector<FileContent>& files, std::string& failure,
+                              const FileOps& ops)
+{
+    if (files.size() == 1) {
+        return ReplaceOne(dir, files.front(), failure, ops);
+    }
+    const std::vector<std::string> names = NamesOf(files);
+    if (!FinishReplace(dir, names, failure, ops)) {
+        return false;
+    }
+    std::vector<std::string> temporaries;
+    if (!WriteAllTemporaries(dir, files, temporaries, failure) || !Commit(dir, files, temporaries, failure, ops)) {
+        RemoveAll(dir, temporaries);
+        return false;
+    }
+    // Committed. The record must be on disk before any target changes; a failure from here on
+    // leaves everything in place for the next FinishReplace to complete.
+    if (!SyncFolder(dir)) {
+        failure = Because("sync " + dir.string(), errno);
+        return false;
+    }
+    return FinishReplace(dir, names, failure, ops);
+}
+
+bool ReplaceFilesAllOrNothing(const fs::path& dir, const std::vector<FileContent>& files)
+{
+    std::string failure;
+    return ReplaceFilesAllOrNothing(dir, files, failure);
+}
+
+bool FinishReplace(const fs::path& dir, const std::vector<std::string>& names, std::string& failure,
+                   const FileOps& ops)
+{
+    const std::string recordName = RecordName(names.front());
+    const fs::path record = dir / recordName;
+    if (Exists(record)) {
+        std::vector<RecordEntry> entries;
+        if (!ReadRecord(record, names, entries)) {
+            failure = record.string() + ": not a commit record of this program";
+            return false;
+        }
+        if (!RenameAll(dir, entries, failure, ops)) {
+            return false;
+        }
+        SyncFolder(dir);
+        if (::unlink(record.c_str()) != 0) {
+            failure = Because("remove " + record.string(), errno);
+            return false;
+        }
+    }
+    std::vector<std::string> owners = names;
+    owners.push_back(recordName);
+    RemoveLeftoverTemporaries(dir, owners);
+    SyncFolder(dir);
+    return true;
+}
+
+bool MoveFilesAside(const fs::path& dir, const std::vector<std::string>& names, const std::string& tag,
+                    std::vector<std::string>& movedTo, std::string& failure)
+{
+    for (const auto& name : names) {
+        const fs::path from = dir / name;
+        if (!Exists(from)) {
+            continue;
+        }
+        bool moved = false;
+        for (int attempt = 1; !moved && attempt <= 100; ++attempt) {
+            const std::string aside = name + "." + tag + (attempt > 1 ? "-" + std::to_string(attempt) : "");
+            const fs::path to = dir / aside;
+            if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+                movedTo.push_back(aside);
+                moved = true;
+            } else if (errno != EEXIST) {
+                failure = Because("rename " + from.string() + " to " + to.string(), errno);
+                return false;
+            }
+        }
+        if (!moved) {
+            failure = "rename " + from.string() + ": no free name";
             return false;
         }
     }

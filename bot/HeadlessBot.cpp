@@ -46,7 +46,10 @@ HeadlessBot::HeadlessBot(const CommandLineOptions& options, const std::filesyste
       settings_(LoadBotSettings(dataDir)),
       client_(std::make_unique<TICQClient>())
 {
-    table_.Load(dataDir_);
+    const PhraseBaseLoad loaded = table_.Load(dataDir_);
+    if (!loaded.whole) {
+        WriteLine(err_, "parrox: " + loaded.Describe(dataDir_));
+    }
     ConfigureResponderClient(*client_);
     if (options_.server) {
         client_->ICQServer = options_.server->host;
@@ -87,11 +90,11 @@ void HeadlessBot::Start()
 
 bool HeadlessBot::Save()
 {
-    const bool saved = table_.Save(dataDir_);
-    if (!saved) {
-        WriteLine(err_, "Cannot save the phrase base in " + dataDir_.string());
+    const PhraseBaseSave save = table_.Save(dataDir_);
+    if (!save.saved) {
+        WriteLine(err_, "parrox: the phrase base was not saved: " + save.failure);
     }
-    return saved;
+    return save.saved;
 }
 
 void HeadlessBot::AppendMainLog(const std::string& line)
@@ -161,6 +164,5 @@ int HeadlessBot::Run(int argc, char** argv, const CommandLineOptions& options)
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, [] { QCoreApplication::exit(0); });
     bot.Start();
     const int status = QCoreApplication::exec();
-    bot.Save();
-    return status;
+    return bot.Save() ? status : 1;
 }

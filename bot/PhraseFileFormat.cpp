@@ -27,7 +27,6 @@ bool ReadRest(std::istream& in, std::string& content)
 
 std::vector<std::string_view> SplitLines(std::string_view content)
 {
-    content = content.substr(0, content.find('\0'));
     std::vector<std::string_view> lines;
     size_t start = 0;
     while (start < content.size()) {

@@ -14,8 +14,8 @@ bool ReadFirstLine(const std::filesystem::path& file, std::string& line);
 // The rest of an open stream. False on a read error.
 bool ReadRest(std::istream& in, std::string& content);
 
-// Lines split at CR LF, CR or LF. A NUL byte ends the content; a missing final line end is
-// accepted, and an empty content has no lines.
+// Lines split at CR LF, CR or LF. A missing final line end is accepted, and an empty content has
+// no lines. NUL bytes stay in their lines.
 std::vector<std::string_view> SplitLines(std::string_view content);
 
 // `cell` followed by CR LF.

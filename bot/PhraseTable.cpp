@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,13 +21,84 @@ const std::string& EmptyText()
     return empty;
 }
 
-// Loading puts a blank into the cell of an empty line.
+// Loading puts a blank into the cell of an empty line, and a blank for a NUL byte, as an edit does.
 std::string CellFromLine(std::string_view line)
 {
-    return line.empty() ? std::string(" ") : std::string(line);
+    std::string cell = line.empty() ? std::string(" ") : std::string(line);
+    std::replace(cell.begin(), cell.end(), '\0', ' ');
+    return cell;
+}
+
+// The files in the order a save writes them; the first one names the save's commit record.
+const std::vector<std::string>& BaseFiles()
+{
+    static const std::vector<std::string> names{"cnt.bt", "f1.bt", "f2.bt"};
+    return names;
+}
+
+bool AnyExists(const std::filesystem::path& baseDir)
+{
+    return std::any_of(BaseFiles().begin(), BaseFiles().end(), [&baseDir](const std::string& name) {
+        struct stat info {};
+        return ::lstat((baseDir / name).c_str(), &info) == 0;
+    });
+}
+
+std::string Unreadable(const std::filesystem::path& baseDir, const std::string& name)
+{
+    struct stat info {};
+    return name + (::stat((baseDir / name).c_str(), &info) == 0 ? " cannot be read" : " is missing");
+}
+
+void NotWhole(PhraseBaseLoad& outcome, const std::string& problem)
+{
+    if (outcome.whole) {
+        outcome.whole = false;
+        outcome.problem = problem;
+    }
+}
+
+// Empty rows beyond the files' lines are kept as the count asks, but not past a quarter of the
+// memory: a count such as 2000000000 would take the machine down before it failed.
+bool CountCanBeHeld(int32_t count)
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return true;
+    }
+    const auto memory = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+    return count <= 1 || static_cast<uint64_t>(count) * PhraseTable::RowBytes() <= memory / 4;
+}
+
+std::string SetAsideTag()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return std::string("not-read-whole-") + stamp;
 }
 
 }  // namespace
+
+std::string PhraseBaseLoad::Describe(const std::filesystem::path& baseDir) const
+{
+    std::string line = "the phrase base in " + baseDir.string() + " was not read whole (" + problem + "); ";
+    if (!moveFailure.empty()) {
+        return line + "its files stay as they are and no save replaces them until they can be moved aside (" +
+               moveFailure + ")";
+    }
+    if (movedAside.empty()) {
+        return line + "its files will be moved aside before the next save";
+    }
+    line += "its files were kept as";
+    for (size_t i = 0; i < movedAside.size(); ++i) {
+        line += (i == 0 ? " " : ", ") + movedAside[i];
+    }
+    return line;
+}
 
 PhraseTable::PhraseTable() : rows_(2)
 {
@@ -181,28 +255,58 @@ void PhraseTable::RebuildIndex()
     }
 }
 
-bool PhraseTable::Load(const std::filesystem::path& baseDir)
+PhraseBaseLoad PhraseTable::Load(const std::filesystem::path& baseDir)
+{
+    PhraseBaseLoad outcome;
+    oldFilesInTheWay_ = false;
+    std::string failure;
+    if (!FinishReplace(baseDir, BaseFiles(), failure)) {
+        // The set on disk is mixed until the cut-short save is completed; every save tries that first.
+        NotWhole(outcome, failure);
+        oldFilesInTheWay_ = true;
+        return outcome;
+    }
+    if (AnyExists(baseDir)) {
+        ReadFiles(baseDir, outcome);
+    }
+    if (!outcome.whole) {
+        oldFilesInTheWay_ = !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(), outcome.movedAside, failure);
+        outcome.moveFailure = oldFilesInTheWay_ ? failure : "";
+    }
+    return outcome;
+}
+
+void PhraseTable::ReadFiles(const std::filesystem::path& baseDir, PhraseBaseLoad& outcome)
 {
     std::string countLine;
     if (!ReadFirstLine(baseDir / "cnt.bt", countLine)) {
-        return false;
+        NotWhole(outcome, Unreadable(baseDir, "cnt.bt"));
+        return;
     }
+    const int64_t written = TextToInt64(countLine);
     // The count takes the low 32 bits of the number, as the grid's row count is a 32-bit integer.
-    const auto count = static_cast<int32_t>(static_cast<uint32_t>(TextToInt64(countLine)));
+    const auto count = static_cast<int32_t>(static_cast<uint32_t>(written));
+    if (!CountCanBeHeld(count)) {
+        NotWhole(outcome, "cnt.bt: a count of " + std::to_string(count) + " rows cannot be held");
+        return;
+    }
     try {
         SetRowCount(count);
-        return LoadColumn(baseDir / "f1.bt", PhraseColumn) && LoadColumn(baseDir / "f2.bt", ReplyColumn);
+        outcome.ranToEnd = LoadColumn(baseDir, "f1.bt", PhraseColumn, written, outcome) &&
+                           LoadColumn(baseDir, "f2.bt", ReplyColumn, written, outcome);
     } catch (const std::bad_alloc&) {
-        // A count or a file beyond what memory holds fails its step like an unreadable file would.
+        // A file beyond what memory holds fails its step like an unreadable file would.
         RebuildIndex();
-        return false;
+        NotWhole(outcome, "the phrase base does not fit in memory");
     }
 }
 
-bool PhraseTable::LoadColumn(const std::filesystem::path& file, int column)
+bool PhraseTable::LoadColumn(const std::filesystem::path& baseDir, const char* name, int column, int64_t count,
+                             PhraseBaseLoad& outcome)
 {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(baseDir / name, std::ios::binary);
     if (!in) {
+        NotWhole(outcome, Unreadable(baseDir, name));
         return false;
     }
     for (auto& row : rows_) {
@@ -216,6 +320,12 @@ bool PhraseTable::LoadColumn(const std::filesystem::path& file, int column)
         for (size_t row = 0; row < filled; ++row) {
             CellRef(column, static_cast<int>(row)) = CellFromLine(lines[row]);
         }
+        if (static_cast<int64_t>(lines.size()) != count) {
+            NotWhole(outcome, std::string(name) + " holds " + std::to_string(lines.size()) + " lines, cnt.bt says " +
+                                  std::to_string(count));
+        }
+    } else {
+        NotWhole(outcome, Unreadable(baseDir, name));
     }
     if (column == PhraseColumn) {
         RebuildIndex();
@@ -223,19 +333,31 @@ bool PhraseTable::LoadColumn(const std::filesystem::path& file, int column)
     return read;
 }
 
-bool PhraseTable::Save(const std::filesystem::path& baseDir) const
+PhraseBaseSave PhraseTable::Save(const std::filesystem::path& baseDir, const FileOps& ops)
 {
+    PhraseBaseSave outcome;
     try {
+        if (oldFilesInTheWay_) {
+            std::vector<std::string> movedAside;
+            if (!FinishReplace(baseDir, BaseFiles(), outcome.failure, ops) ||
+                !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(), movedAside, outcome.failure)) {
+                return outcome;
+            }
+            oldFilesInTheWay_ = false;
+        }
         std::string phrases;
         std::string replies;
         for (const auto& row : rows_) {
             AppendLine(phrases, row.phrase);
             AppendLine(replies, row.reply);
         }
-        return ReplaceFilesAllOrNothing(baseDir, {{"cnt.bt", std::to_string(RowCount())},
+        outcome.saved = ReplaceFilesAllOrNothing(baseDir,
+                                                 {{"cnt.bt", std::to_string(RowCount())},
                                                   {"f1.bt", std::move(phrases)},
-                                                  {"f2.bt", std::move(replies)}});
+                                                  {"f2.bt", std::move(replies)}},
+                                                 outcome.failure, ops);
     } catch (const std::bad_alloc&) {
-        return false;
+        outcome.failure = "out of memory";
     }
+    return outcome;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "bot/FileReplace.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,6 +15,27 @@
 //
 // Lookup of a phrase goes through an index from the lower-cased phrase to its first row, kept up
 // to date by every edit, so that an incoming message costs the same at a million rows as at ten.
+struct PhraseBaseLoad {
+    // All three files were read (the count label is refreshed only then).
+    bool ranToEnd = false;
+    // False when a base was on disk and was not read whole: a file missing or unreadable while
+    // another exists, a count that cannot be held or that disagrees with the files, or a save
+    // that cannot be completed. `problem` says why, `movedAside` where the files went.
+    bool whole = true;
+    std::string problem;
+    std::vector<std::string> movedAside;
+    // Why the files could not be moved aside (they then stay in place and no save overwrites them).
+    std::string moveFailure;
+
+    // One line for the operator: what was not read and where the files are now.
+    std::string Describe(const std::filesystem::path& baseDir) const;
+};
+
+struct PhraseBaseSave {
+    bool saved = false;
+    std::string failure;
+};
+
 class PhraseTable {
 public:
     static constexpr int PhraseColumn = 0;
@@ -20,6 +44,9 @@ public:
     // The state before anything is loaded: the header row with its two captions and one empty
     // entry row; one fixed row.
     PhraseTable();
+
+    // What one row takes in memory, empty texts aside.
+    static constexpr size_t RowBytes() { return sizeof(Row); }
 
     int RowCount() const;
     // Fewer than one row gives one row; rows added are empty, rows removed are dropped. When the
@@ -47,14 +74,15 @@ public:
     // (the only row of a one-row table stays as it is). A row outside the table is ignored.
     void DeleteRow(int row);
 
-    // Fills the table from cnt.bt, f1.bt and f2.bt in `baseDir`. Gives up silently at the first
-    // file that cannot be opened or read, keeping what the earlier steps did. Returns whether the
-    // load ran to its end: only then is the count label refreshed.
-    bool Load(const std::filesystem::path& baseDir);
-    // Writes the three files all-or-nothing: each is written and flushed under a temporary name in
-    // `baseDir`, and only when all three are complete do they replace cnt.bt, f1.bt and f2.bt, in
-    // that order. A failed save leaves the old files untouched. Returns whether the save succeeded.
-    bool Save(const std::filesystem::path& baseDir) const;
+    // Fills the table from cnt.bt, f1.bt and f2.bt in `baseDir`, first completing or undoing a
+    // save that was cut short. Gives up at the first file that cannot be opened or read, keeping
+    // what the earlier steps did. A base that was on disk but not read whole is moved aside (each
+    // file to NAME.not-read-whole-YYYYMMDD-HHMMSS) so that no save can overwrite it; when that
+    // fails, every save first retries it and fails while it cannot.
+    PhraseBaseLoad Load(const std::filesystem::path& baseDir);
+    // Writes the three files all-or-nothing (see ReplaceFilesAllOrNothing): after a failure or a
+    // crash at any instant the next load finds the old set or the new one whole.
+    PhraseBaseSave Save(const std::filesystem::path& baseDir, const FileOps& ops = {});
 
 private:
     struct Row {
@@ -67,7 +95,9 @@ private:
     };
 
     std::string& CellRef(int column, int row);
-    bool LoadColumn(const std::filesystem::path& file, int column);
+    void ReadFiles(const std::filesystem::path& baseDir, PhraseBaseLoad& outcome);
+    bool LoadColumn(const std::filesystem::path& baseDir, const char* name, int column, int64_t count,
+                    PhraseBaseLoad& outcome);
     void IndexRow(int row);
     void IndexEmptyRows(int firstRow, int rows);
     void UnindexRow(int row);
@@ -77,4 +107,6 @@ private:
     int fixedRows_ = 1;
     // Lower-cased phrase -> its first row and how many rows hold it.
     std::unordered_map<std::string, IndexEntry> index_;
+    // The files on disk hold a base that was not read whole and are still in the way of a save.
+    bool oldFilesInTheWay_ = false;
 };

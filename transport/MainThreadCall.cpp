@@ -14,7 +14,8 @@
 #include <unistd.h>
 
 // One handed-over call. It owns everything it touches, so the dispatcher may still hold it after
-// the worker that made it has given up and gone.
+// the worker that made it has given up and gone. The waiter is woken after the lock is released,
+// so it does not wake only to wait for the lock; whoever wakes it holds a reference meanwhile.
 struct MainThreadCall::Pending {
     enum class State { Queued, Running, Done, Dropped };
 
@@ -30,17 +31,21 @@ struct MainThreadCall::Pending {
             state = State::Running;
         }
         call();
-        std::lock_guard lock(mutex);
-        state = State::Done;
+        {
+            std::lock_guard lock(mutex);
+            state = State::Done;
+        }
         changed.notify_all();
     }
 
     void Drop()
     {
-        std::lock_guard lock(mutex);
-        if (state != State::Queued)
-            return;
-        state = State::Dropped;
+        {
+            std::lock_guard lock(mutex);
+            if (state != State::Queued)
+                return;
+            state = State::Dropped;
+        }
         changed.notify_all();
     }
 
@@ -67,7 +72,8 @@ namespace {
 
 // Lives on the main thread as a child of the application object. Workers queue calls under the
 // registry lock and ring an eventfd; the main loop's notifier runs them. Nothing of Qt's is
-// touched by a worker thread.
+// touched by a worker thread. The eventfd lives as long as the process and is rung after the lock
+// is released, so the woken main thread does not find the lock still held.
 class Dispatcher : public QObject {
 public:
     explicit Dispatcher(int bell);
@@ -108,12 +114,10 @@ Dispatcher::~Dispatcher()
         Registry& registry = TheRegistry();
         std::lock_guard lock(registry.mutex);
         registry.dispatcher = nullptr;
-        registry.bell = -1;
         abandoned.swap(registry.queue);
     }
     for (const auto& pending : abandoned)
         pending->Drop();
-    ::close(bell);
 }
 
 void Dispatcher::RunQueued()
@@ -143,12 +147,12 @@ void EnsureDispatcher()
     std::lock_guard lock(registry.mutex);
     if (registry.dispatcher != nullptr)
         return;
-    const int bell = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (bell < 0)
+    if (registry.bell < 0)
+        registry.bell = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (registry.bell < 0)
         return;
-    registry.bell = bell;
     registry.mainThread = std::this_thread::get_id();
-    registry.dispatcher = new Dispatcher(bell);
+    registry.dispatcher = new Dispatcher(registry.bell);
 }
 
 bool OnMainThread()
@@ -158,13 +162,19 @@ bool OnMainThread()
     return registry.dispatcher != nullptr && registry.mainThread == std::this_thread::get_id();
 }
 
+// The bell rings only for a call that finds the queue empty: the main thread runs everything
+// queued before it looks again.
 bool Post(const std::shared_ptr<MainThreadCall::Pending>& pending)
 {
     Registry& registry = TheRegistry();
-    std::lock_guard lock(registry.mutex);
-    if (registry.dispatcher == nullptr)
-        return false;
-    registry.queue.push_back(pending);
+    {
+        std::lock_guard lock(registry.mutex);
+        if (registry.dispatcher == nullptr)
+            return false;
+        registry.queue.push_back(pending);
+        if (registry.queue.size() > 1)
+            return true;
+    }
     eventfd_write(registry.bell, 1);
     return true;
 }

@@ -51,6 +51,37 @@ void TNetBuffer::RemoveFirst()
         chunks.pop_front();
 }
 
+std::size_t TNetBuffer::Gather(iovec* Parts, std::size_t MaxParts) const
+{
+    std::size_t filled = 0;
+    for (auto chunk = chunks.begin(); chunk != chunks.end() && filled < MaxParts; ++chunk) {
+        if (chunk->readPos >= chunk->bytes.size())
+            continue;
+        Parts[filled].iov_base = const_cast<uint8_t*>(chunk->bytes.data() + chunk->readPos);
+        Parts[filled].iov_len = chunk->bytes.size() - chunk->readPos;
+        ++filled;
+    }
+    return filled;
+}
+
+void TNetBuffer::Consume(std::size_t Count)
+{
+    while (!chunks.empty()) {
+        Chunk& first = chunks.front();
+        const std::size_t taken = std::min(Count, first.bytes.size() - first.readPos);
+        first.readPos += taken;
+        Count -= taken;
+        if (first.readPos < first.bytes.size())
+            return;
+        chunks.pop_front();
+    }
+}
+
+bool TNetBuffer::Empty() const
+{
+    return std::all_of(chunks.begin(), chunks.end(), [](const Chunk& chunk) { return chunk.readPos >= chunk.bytes.size(); });
+}
+
 void TNetBuffer::Clear()
 {
     chunks.clear();

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include <sys/uio.h>
+
 // A first-in first-out queue of byte chunks with its own lock. Shared between threads, every use
 // is bracketed by Lock/Unlock (or a Guard); used by one thread only, the lock may be left alone.
 class TNetBuffer {
@@ -35,6 +37,14 @@ public:
     // (true when there is no chunk).
     bool Advance(std::size_t Count);
     void RemoveFirst();
+    // Points Parts at the unread bytes of the first chunks, at most MaxParts of them, so they can
+    // leave in one write without being copied; returns how many parts were filled (0 when empty).
+    // The bytes stay where they are until Consume removes them: appending does not move them.
+    std::size_t Gather(iovec* Parts, std::size_t MaxParts) const;
+    // Moves the read position on by Count bytes across the chunks, dropping each used-up chunk.
+    void Consume(std::size_t Count);
+    // No unread bytes are left.
+    bool Empty() const;
     void Clear();
     // Sum of the chunks' lengths, bytes already read from the first chunk included.
     std::size_t TotalSize() const;

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +64,8 @@ void SocketWorker::Run(const SocketPlan& Plan)
     finished = true;
 }
 
+// Inside a delivery of this worker the bytes leave when the reaction returns; the worker needs
+// no wake-up for them.
 void SocketWorker::Queue(const void* Bytes, std::size_t Count)
 {
     {
@@ -70,7 +73,8 @@ void SocketWorker::Queue(const void* Bytes, std::size_t Count)
         queue.Append(Bytes, Count);
         drainNotified = false;
     }
-    Ring();
+    if (!events.Running())
+        Ring();
 }
 
 void SocketWorker::Stop()
@@ -153,15 +157,16 @@ int SocketWorker::ConnectTo(uint32_t Address, uint16_t Port)
     return error;
 }
 
+// What has arrived is taken first: the queue is written when nothing waits to be read, so a
+// send queued after bytes arrived is reported only after those bytes have been passed on. The
+// wait does not block while a write or a report is owed.
 void SocketWorker::Serve()
 {
+    bool blocked = false;
     for (;;) {
-        const FlushResult flushed = Flush();
-        if (flushed == FlushResult::Ended)
-            return;
-        const short wanted = POLLIN | (flushed == FlushResult::Blocked ? POLLOUT : 0);
+        const short wanted = POLLIN | (blocked ? POLLOUT : 0);
         pollfd watched[2] = {{handle, wanted, 0}, {bell, POLLIN, 0}};
-        if (::poll(watched, 2, -1) < 0 && errno != EINTR) {
+        if (::poll(watched, 2, !blocked && FlushOwed() ? 0 : -1) < 0 && errno != EINTR) {
             Deliver(SocketEvent{SocketEvent::Kind::ReceiveFailed, errno});
             return;
         }
@@ -169,47 +174,85 @@ void SocketWorker::Serve()
             return;
         if (watched[1].revents != 0)
             DrainBell();
-        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0 && !Receive())
+        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            if (!Receive())
+                return;
+            continue;
+        }
+        const FlushResult flushed = Flush();
+        if (flushed == FlushResult::Ended)
             return;
+        blocked = flushed == FlushResult::Blocked;
     }
 }
 
-// Sends queued chunks until the queue is empty or the socket takes no more. The first time the
-// queue is found empty after a Send (or after connecting) the owner hears of it once. Sends and
-// receives never block, even on an attached handle in blocking mode, so a stop is never kept
-// waiting behind a full send buffer.
+bool SocketWorker::FlushOwed()
+{
+    TNetBuffer::Guard guard(queue);
+    return failedWrite != 0 || !drainNotified || !queue.Empty();
+}
+
+// Sends what is queued until the queue is empty or the socket takes no more. The first time the
+// queue is found empty after a Send (or after connecting) the owner hears of it once.
 SocketWorker::FlushResult SocketWorker::Flush()
 {
-    uint8_t chunk[TNetBuffer::MaxChunk];
+    bool drainDue = false;
+    int error = std::exchange(failedWrite, 0);
+    const WriteResult written = error != 0 ? WriteResult::Failed : WriteQueued(drainDue, error);
+    if (written == WriteResult::Blocked)
+        return FlushResult::Blocked;
+    if (written == WriteResult::Failed) {
+        Deliver(SocketEvent{PeerGone(error) ? SocketEvent::Kind::Closed : SocketEvent::Kind::SendFailed, error});
+        return FlushResult::Ended;
+    }
+    const bool delivered = !drainDue || Deliver(SocketEvent{SocketEvent::Kind::Drained});
+    return delivered ? FlushResult::Drained : FlushResult::Ended;
+}
+
+// Writes the queued chunks, many in one call, until the queue is empty (DrainDue: the drained
+// reaction is owed) or the socket takes no more. Sends never block, even on an attached handle in
+// blocking mode, so a stop is never kept waiting behind a full send buffer. The bytes are sent
+// outside the lock: only the one side that writes removes chunks, and appending moves none.
+SocketWorker::WriteResult SocketWorker::WriteQueued(bool& DrainDue, int& Error)
+{
+    constexpr std::size_t MaxParts = 64;
     for (;;) {
-        std::size_t count = 0;
-        bool notify = false;
+        iovec parts[MaxParts];
+        msghdr message{};
+        message.msg_iov = parts;
         {
             TNetBuffer::Guard guard(queue);
-            count = queue.Peek(chunk, sizeof chunk);
-            if (count == 0) {
-                notify = !drainNotified;
+            message.msg_iovlen = queue.Gather(parts, MaxParts);
+            if (message.msg_iovlen == 0) {
+                DrainDue = !drainNotified;
                 drainNotified = true;
+                return WriteResult::Drained;
             }
         }
-        if (count == 0) {
-            const bool delivered = !notify || Deliver(SocketEvent{SocketEvent::Kind::Drained});
-            return delivered ? FlushResult::Drained : FlushResult::Ended;
-        }
-        const ssize_t sent = ::send(handle, chunk, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t sent = ::sendmsg(handle, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0) {
             if (errno == EINTR)
                 continue;
             if (Transient(errno))
-                return FlushResult::Blocked;
-            const auto failure = PeerGone(errno) ? SocketEvent::Kind::Closed : SocketEvent::Kind::SendFailed;
-            Deliver(SocketEvent{failure, errno});
-            return FlushResult::Ended;
+                return WriteResult::Blocked;
+            Error = errno;
+            return WriteResult::Failed;
         }
         TNetBuffer::Guard guard(queue);
-        if (queue.Advance(static_cast<std::size_t>(sent)))
-            queue.RemoveFirst();
+        queue.Consume(static_cast<std::size_t>(sent));
     }
+}
+
+// Main thread, at the end of a delivered reaction while the worker waits. A failed write is left
+// for the worker to report as its own event once this one is over.
+void SocketWorker::FinishReaction()
+{
+    if (stop)
+        return;
+    bool drainDue = false;
+    const WriteResult written = WriteQueued(drainDue, failedWrite);
+    if (written == WriteResult::Drained && drainDue)
+        react(SocketEvent{SocketEvent::Kind::Drained});
 }
 
 bool SocketWorker::Receive()
@@ -235,7 +278,10 @@ bool SocketWorker::Deliver(const SocketEvent& Event)
 {
     if (stop)
         return false;
-    return events.Run([this, &Event] { react(Event); }) && !stop;
+    return events.Run([this, &Event] {
+        react(Event);
+        FinishReaction();
+    }) && !stop;
 }
 
 void SocketWorker::Ring()

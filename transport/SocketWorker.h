@@ -33,6 +33,12 @@ struct SocketPlan {
 // descriptor, the send queue and the delivery of events. The socket object and its thread share
 // it, so the thread never touches the socket object itself and outlives it safely when it must.
 // The worker sleeps in poll() until data arrive, queued data can leave, or a stop is asked.
+//
+// What a reaction queues (a reply to what just arrived) is written out on the main thread as soon
+// as the reaction returns, while the worker still waits, and the drained reaction that follows
+// runs in the same hand-over: a reply costs no extra wake-up of the worker and no second trip to
+// the main thread. Only one side writes at a time: the main thread only inside a delivery, the
+// worker only outside one.
 class SocketWorker {
 public:
     using Reaction = std::function<void(const SocketEvent&)>;
@@ -65,11 +71,15 @@ public:
 
 private:
     enum class FlushResult { Drained, Blocked, Ended };
+    enum class WriteResult { Drained, Blocked, Failed };
 
     bool ConnectOut(const SocketPlan& Plan, SocketEvent& Connected);
     int ConnectTo(uint32_t Address, uint16_t Port);
     void Serve();
+    bool FlushOwed();
     FlushResult Flush();
+    WriteResult WriteQueued(bool& DrainDue, int& Error);
+    void FinishReaction();
     bool Receive();
     bool Deliver(const SocketEvent& Event);
     void Ring();
@@ -79,6 +89,7 @@ private:
     MainThreadCall events;
     TNetBuffer queue;
     bool drainNotified = false;  // guarded by the queue's lock
+    int failedWrite = 0;         // a write of FinishReaction that failed, for the worker to report
     int handle = -1;
     int bell = -1;
     std::atomic<bool> stop{false};

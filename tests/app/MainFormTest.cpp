@@ -26,6 +26,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using MainWindow = BotWindowsFixture;
@@ -210,6 +213,60 @@ TEST_F(MainWindow, ClosingTheMainWindowSavesThePhraseBase)
     EXPECT_EQ(ReadFile("cnt.bt"), "2");
     EXPECT_EQ(ReadFile("f1.bt"), Utf8ToAnsi("Фраза:\r\n\r\n"));
     EXPECT_EQ(ReadFile("f2.bt"), Utf8ToAnsi("        Ответ бота :\r\n\r\n"));
+}
+
+TEST_F(MainWindow, ASaveThatFailsShowsWhyAndKeepsTheWindowOpen)
+{
+    // A reply file that cannot be replaced, as a full or broken disk would refuse it.
+    std::filesystem::create_directory(Folder() / "f2.bt");
+    bool closed = false;
+    QObject::connect(&Main(), &Tmainfrm::closed, [&closed] { closed = true; });
+    Main().close();
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(Main().isVisible());
+    QMessageBox* box = ShownBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("not a regular file"))) << box->text().toStdString();
+    box->close();
+
+    std::filesystem::remove(Folder() / "f2.bt");
+    Main().close();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(ReadFile("cnt.bt"), "2");
+}
+
+TEST_F(MainWindow, AConfirmedExitWhoseSaveFailsKeepsTheProgramRunning)
+{
+    std::filesystem::create_directory(Folder() / "f2.bt");
+    Main().N12Click();
+    Click(windows->exitfrm->EncartaButton1);
+    EXPECT_EQ(processEnds, 0);
+    EXPECT_TRUE(Main().isEnabled());
+    EXPECT_FALSE(windows->exitfrm->isVisible());
+    ASSERT_NE(ShownBox(), nullptr);
+}
+
+TEST_F(MainWindow, ABaseNotReadWholeIsReportedAtStartAndKeptAside)
+{
+    windows.reset();
+    std::ofstream(Folder() / "cnt.bt") << "2000000000";
+    std::ofstream(Folder() / "f1.bt") << "h\r\na\r\n";
+    std::ofstream(Folder() / "f2.bt") << "H\r\nA\r\n";
+    Restart();
+    QMessageBox* box = ShownBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("cannot be held"))) << box->text().toStdString();
+    box->close();
+
+    Main().close();
+    int keptAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+        keptAside += entry.path().filename().string().find(".not-read-whole-") != std::string::npos;
+    }
+    EXPECT_EQ(keptAside, 3);
+    EXPECT_EQ(ReadFile("cnt.bt"), "2");
 }
 
 TEST_F(MainWindow, LogExportWritesThePageAndAsksBeforeOpeningIt)

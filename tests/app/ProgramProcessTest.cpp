@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <fstream>
 #include <memory>
 
@@ -113,7 +114,9 @@ TEST_F(Program, HelpAndVersionPrintAndEndWithStatus0)
 TEST_F(Program, EndSignalsSaveThePhraseBaseAndEndNormally)
 {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        QFile::remove(InFolder("cnt.bt"));
+        for (const char* name : {"cnt.bt", "f1.bt", "f2.bt"}) {
+            QFile::remove(InFolder(name));
+        }
         process.start(ProgramPath(), {QStringLiteral("--data-dir"), folder.path()});
         ASSERT_TRUE(process.waitForStarted(30000));
         ASSERT_TRUE(
@@ -127,6 +130,44 @@ TEST_F(Program, EndSignalsSaveThePhraseBaseAndEndNormally)
         EXPECT_EQ(ReadFile(InFolder("f1.bt")), QByteArray::fromStdString(Utf8ToAnsi("Фраза:\r\n\r\n")));
         EXPECT_EQ(ReadFile(InFolder("f2.bt")), QByteArray::fromStdString(Utf8ToAnsi("        Ответ бота :\r\n\r\n")));
     }
+}
+
+TEST_F(Program, EndSignalWhoseSaveFailsSaysSoAndEndsWithStatus1)
+{
+    // Files may not grow past 4 bytes: cnt.bt fits, f1.bt does not (as on a full disk).
+    process.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{4, 4};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    });
+    process.start(ProgramPath(), {QStringLiteral("--data-dir"), folder.path()});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    ASSERT_TRUE(parrox::test::WaitUntil([this] { return CatchesTerm(process.processId()); }, std::chrono::seconds(30)));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const QList<QByteArray> lines = process.readAllStandardError().trimmed().split('\n');
+    EXPECT_TRUE(lines.back().startsWith("parrox: the phrase base was not saved: ")) << lines.back().toStdString();
+    EXPECT_TRUE(lines.back().contains("File too large")) << lines.back().toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(Program, ABaseNotReadWholeIsToldOnStandardErrorAtStart)
+{
+    std::ofstream(InFolder("f2.bt").toStdString()) << "H\r\nA\r\n";
+    process.start(ProgramPath(), {QStringLiteral("--data-dir"), folder.path()});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    ASSERT_TRUE(parrox::test::WaitUntil([this] { return CatchesTerm(process.processId()); }, std::chrono::seconds(30)));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+
+    EXPECT_EQ(process.exitCode(), 0);
+    const QByteArray errors = process.readAllStandardError();
+    EXPECT_TRUE(errors.contains("parrox: the phrase base in ")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("(cnt.bt is missing); its files were kept as f2.bt.not-read-whole-"))
+        << errors.toStdString();
 }
 
 TEST_F(Program, SignsOnFromTheCommandLineAnswersAndSavesOnTermSignal)

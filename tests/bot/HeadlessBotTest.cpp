@@ -76,7 +76,7 @@ TEST_F(Headless, RowLimitBecomesALogLineAndTheMessageGoesUnanswered)
     table.SetRowCount(1002);
     table.SetCell(PhraseTable::PhraseColumn, 1001, "deep");
     table.SetCell(PhraseTable::ReplyColumn, 1001, "never sent");
-    ASSERT_TRUE(table.Save(Dir()));
+    ASSERT_TRUE(table.Save(Dir()).saved);
     StartBot();
     server.SendChannel1Message(777, "deep");
     server.SendChannel1Message(777, "other");

@@ -6,11 +6,15 @@
 
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +55,9 @@ const std::string& HeaderReply()
 }
 
 class PhraseBaseFiles : public ::testing::Test {
+public:
+    using Snapshot = std::map<std::string, std::string>;
+
 protected:
     fs::path Dir() const { return fs::path(dir_.path().toStdString()); }
     std::string Read(const char* name) const { return ReadBytes(Dir() / name); }
@@ -60,6 +67,15 @@ protected:
         Write("cnt.bt", count);
         Write("f1.bt", phrases);
         Write("f2.bt", replies);
+    }
+    // Every file in the folder by name, with its bytes.
+    Snapshot Files() const
+    {
+        Snapshot files;
+        for (const auto& entry : fs::directory_iterator(Dir())) {
+            files[entry.path().filename().string()] = ReadBytes(entry.path());
+        }
+        return files;
     }
     // Only the three phrase files may be left in the folder after a save.
     std::vector<std::string> FolderEntries() const
@@ -79,12 +95,14 @@ private:
 TEST_F(PhraseBaseFiles, FirstStartHasHeaderAndOneEmptyRowAndSavesThem)
 {
     PhraseTable table;
-    EXPECT_FALSE(table.Load(Dir()));
+    const PhraseBaseLoad loaded = table.Load(Dir());
+    EXPECT_FALSE(loaded.ranToEnd);
+    EXPECT_TRUE(loaded.whole) << "nothing on disk, nothing to lose";
     EXPECT_EQ(AllRows(table), (Rows{{HeaderPhrase(), HeaderReply()}, {"", ""}}));
     EXPECT_EQ(table.FixedRows(), 1);
     EXPECT_EQ(table.PhraseCount(), 1);
 
-    ASSERT_TRUE(table.Save(Dir()));
+    ASSERT_TRUE(table.Save(Dir()).saved);
     EXPECT_EQ(Read("cnt.bt"), "2");
     EXPECT_EQ(Read("f1.bt"), HeaderPhrase() + "\r\n\r\n");
     EXPECT_EQ(Read("f2.bt"), HeaderReply() + "\r\n\r\n");
@@ -93,9 +111,9 @@ TEST_F(PhraseBaseFiles, FirstStartHasHeaderAndOneEmptyRowAndSavesThem)
 
 TEST_F(PhraseBaseFiles, SavedEmptyRowComesBackAsBlanks)
 {
-    ASSERT_TRUE(PhraseTable().Save(Dir()));
+    ASSERT_TRUE(PhraseTable().Save(Dir()).saved);
     PhraseTable table;
-    ASSERT_TRUE(table.Load(Dir()));
+    ASSERT_TRUE(table.Load(Dir()).ranToEnd);
     EXPECT_EQ(AllRows(table), (Rows{{HeaderPhrase(), HeaderReply()}, {" ", " "}}));
 }
 
@@ -106,72 +124,156 @@ struct LoadCase {
     std::string replies;
     Rows rows;
     int fixedRows;
+    bool whole;  // the count agrees with both files
 };
 
-class PhraseBaseLoad : public PhraseBaseFiles, public ::testing::WithParamInterface<LoadCase> {};
+class PhraseBaseLoadCases : public PhraseBaseFiles, public ::testing::WithParamInterface<LoadCase> {};
 
-TEST_P(PhraseBaseLoad, FillsRowsByCountAndLines)
+TEST_P(PhraseBaseLoadCases, FillsRowsByCountAndLines)
 {
     const LoadCase& c = GetParam();
     WriteBase(c.count, c.phrases, c.replies);
     PhraseTable table;
-    EXPECT_TRUE(table.Load(Dir()));
+    const PhraseBaseLoad loaded = table.Load(Dir());
+    EXPECT_TRUE(loaded.ranToEnd);
     EXPECT_EQ(AllRows(table), c.rows);
     EXPECT_EQ(table.FixedRows(), c.fixedRows);
     EXPECT_EQ(table.PhraseCount(), static_cast<int>(c.rows.size()) - 1);
+    EXPECT_EQ(loaded.whole, c.whole) << loaded.problem;
+    // A base that disagrees with itself is moved aside, byte for byte.
+    EXPECT_EQ(loaded.movedAside.size(), c.whole ? 0u : 3u);
+    for (const auto& name : loaded.movedAside) {
+        const std::string original = name.substr(0, name.find(".not-read-whole-"));
+        EXPECT_EQ(Read(name.c_str()), original == "cnt.bt" ? c.count : original == "f1.bt" ? c.phrases : c.replies);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PhraseBaseLoad,
+    Cases, PhraseBaseLoadCases,
     ::testing::Values(
-        LoadCase{"Exact", "3", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n", {{"h", "H"}, {"a", "A"}, {"b", "B"}}, 1},
-        LoadCase{"ZeroGivesOneUnfixedRow", "0", "h\r\na\r\n", "H\r\nA\r\n", {{"h", "H"}}, 0},
-        LoadCase{"NegativeGivesOneUnfixedRow", "-3", "h\r\n", "H\r\n", {{"h", "H"}}, 0},
-        LoadCase{"NoDigitsGivesOneUnfixedRow", "abc", "h\r\n", "H\r\n", {{"h", "H"}}, 0},
+        LoadCase{"Exact", "3", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n", {{"h", "H"}, {"a", "A"}, {"b", "B"}}, 1, true},
+        LoadCase{"ZeroGivesOneUnfixedRow", "0", "h\r\na\r\n", "H\r\nA\r\n", {{"h", "H"}}, 0, false},
+        LoadCase{"NegativeGivesOneUnfixedRow", "-3", "h\r\n", "H\r\n", {{"h", "H"}}, 0, false},
+        LoadCase{"NoDigitsGivesOneUnfixedRow", "abc", "h\r\n", "H\r\n", {{"h", "H"}}, 0, false},
         LoadCase{"DigitsBeforeTextCount", "5abc", "h\r\na\r\n", "H\r\nA\r\n",
-                 {{"h", "H"}, {"a", "A"}, {"", ""}, {"", ""}, {"", ""}}, 1},
-        LoadCase{"OnlyFirstLineOfCountCounts", "2\r\n7", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n",
-                 {{"h", "H"}, {"a", "A"}}, 1},
+                 {{"h", "H"}, {"a", "A"}, {"", ""}, {"", ""}, {"", ""}}, 1, false},
+        LoadCase{"OnlyFirstLineOfCountCounts", "2\r\n7", "h\r\na\r\n", "H\r\nA\r\n",
+                 {{"h", "H"}, {"a", "A"}}, 1, true},
         LoadCase{"SmallerCountDropsSurplusLines", "2", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n",
-                 {{"h", "H"}, {"a", "A"}}, 1},
+                 {{"h", "H"}, {"a", "A"}}, 1, false},
+        LoadCase{"CountAgreesWithOneFileOnly", "2", "h\r\na\r\n", "H\r\n", {{"h", "H"}, {"a", ""}}, 1, false},
         LoadCase{"AnyLineEndAndNoFinalOne", "4", "h\ra\nb\r\nc", "H\r\nA\rB\nC\r\n",
-                 {{"h", "H"}, {"a", "A"}, {"b", "B"}, {"c", "C"}}, 1},
+                 {{"h", "H"}, {"a", "A"}, {"b", "B"}, {"c", "C"}}, 1, true},
         LoadCase{"EmptyLinesBecomeBlanks", "3", "h\r\n\r\nb\r\n", "H\r\nA\r\n\r\n",
-                 {{"h", "H"}, {" ", "A"}, {"b", " "}}, 1},
-        LoadCase{"NulEndsTheContent", "3", std::string("h\r\na\0b\r\nc\r\n", 11), "H\r\nA\r\nC\r\n",
-                 {{"h", "H"}, {"a", "A"}, {"", "C"}}, 1},
-        LoadCase{"EmptyFilesClearTheColumns", "2", "", "", {{"", ""}, {"", ""}}, 1},
+                 {{"h", "H"}, {" ", "A"}, {"b", " "}}, 1, true},
+        LoadCase{"NulReadsAsABlankAndTheRestIsRead", "4", std::string("h\r\na\r\nb\0c\r\nd\r\n", 14),
+                 "H\r\nA\r\nB\r\nD\r\n", {{"h", "H"}, {"a", "A"}, {"b c", "B"}, {"d", "D"}}, 1, true},
+        LoadCase{"EmptyFilesClearTheColumns", "2", "", "", {{"", ""}, {"", ""}}, 1, false},
         LoadCase{"CountAboveThirtyTwoBitsTakesLowBits", "4294967298", "h\r\na\r\n", "H\r\nA\r\n",
-                 {{"h", "H"}, {"a", "A"}}, 1}),
+                 {{"h", "H"}, {"a", "A"}}, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PhraseBaseFiles, LoadWithoutCountFileKeepsInitialTable)
+// Loads a base that is not whole, then saves over it: the files the operator had must still be
+// there, under their set-aside names, byte for byte.
+void ExpectKeptAsideThroughASave(const PhraseBaseFiles::Snapshot& before, const fs::path& dir, PhraseTable& table,
+                                 const PhraseBaseLoad& loaded)
+{
+    EXPECT_FALSE(loaded.whole);
+    EXPECT_FALSE(loaded.problem.empty());
+    ASSERT_EQ(loaded.movedAside.size(), before.size());
+    ASSERT_TRUE(table.Save(dir).saved);
+    for (const auto& aside : loaded.movedAside) {
+        const std::string original = aside.substr(0, aside.find(".not-read-whole-"));
+        ASSERT_TRUE(before.count(original)) << aside;
+        EXPECT_EQ(ReadBytes(dir / aside), before.at(original)) << aside;
+    }
+    EXPECT_NE(loaded.Describe(dir).find(loaded.movedAside.front()), std::string::npos) << loaded.Describe(dir);
+}
+
+TEST_F(PhraseBaseFiles, LoadWithoutCountFileKeepsInitialTableAndTheFiles)
 {
     Write("f1.bt", "x\r\ny\r\n");
     Write("f2.bt", "X\r\nY\r\n");
+    const Snapshot before = Files();
     PhraseTable table;
-    EXPECT_FALSE(table.Load(Dir()));
+    const PhraseBaseLoad loaded = table.Load(Dir());
+    EXPECT_FALSE(loaded.ranToEnd);
     EXPECT_EQ(AllRows(table), (Rows{{HeaderPhrase(), HeaderReply()}, {"", ""}}));
+    EXPECT_EQ(loaded.problem, "cnt.bt is missing");
+    ExpectKeptAsideThroughASave(before, Dir(), table, loaded);
 }
 
-TEST_F(PhraseBaseFiles, LoadWithoutPhraseFileAppliesOnlyTheCount)
+TEST_F(PhraseBaseFiles, LoadWithoutPhraseFileAppliesOnlyTheCountAndKeepsTheReplies)
 {
-    Write("cnt.bt", "3");
-    Write("f2.bt", "X\r\nY\r\n");
+    Write("cnt.bt", "11");
+    Write("f2.bt", "H\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
+    const Snapshot before = Files();
     PhraseTable table;
-    EXPECT_FALSE(table.Load(Dir()));
-    EXPECT_EQ(AllRows(table), (Rows{{HeaderPhrase(), HeaderReply()}, {"", ""}, {"", ""}}));
+    const PhraseBaseLoad loaded = table.Load(Dir());
+    EXPECT_FALSE(loaded.ranToEnd);
+    EXPECT_EQ(table.RowCount(), 11);
+    EXPECT_EQ(table.Cell(PhraseTable::ReplyColumn, 1), "");
+    EXPECT_EQ(loaded.problem, "f1.bt is missing");
+    ExpectKeptAsideThroughASave(before, Dir(), table, loaded);
 }
 
 TEST_F(PhraseBaseFiles, LoadWithoutReplyFileFillsOnlyThePhrases)
 {
     Write("cnt.bt", "3");
     Write("f1.bt", "x\r\ny\r\nz\r\n");
+    const Snapshot before = Files();
     PhraseTable table;
-    EXPECT_FALSE(table.Load(Dir()));
+    const PhraseBaseLoad loaded = table.Load(Dir());
+    EXPECT_FALSE(loaded.ranToEnd);
     EXPECT_EQ(AllRows(table), (Rows{{"x", HeaderReply()}, {"y", ""}, {"z", ""}}));
     EXPECT_EQ(table.Find("z"), 2);
     EXPECT_EQ(table.Find(HeaderPhrase()), -1);
+    ExpectKeptAsideThroughASave(before, Dir(), table, loaded);
+}
+
+TEST_F(PhraseBaseFiles, UnreadablePhraseFileIsKept)
+{
+    WriteBase("2", "h\r\na\r\n", "H\r\nA\r\n");
+    fs::remove(Dir() / "f1.bt");
+    fs::create_directory(Dir() / "f1.bt");
+    PhraseTable table;
+    const PhraseBaseLoad loaded = table.Load(Dir());
+    EXPECT_FALSE(loaded.whole);
+    EXPECT_EQ(loaded.problem, "f1.bt cannot be read");
+    EXPECT_EQ(loaded.movedAside.size(), 3u);
+    ASSERT_TRUE(table.Save(Dir()).saved);
+    EXPECT_EQ(Read("f2.bt"), HeaderReply() + "\r\n\r\n");
+}
+
+TEST_F(PhraseBaseFiles, CountThatCannotBeHeldKeepsTheTenGoodRows)
+{
+    std::string phrases = "h\r\n";
+    std::string replies = "H\r\n";
+    for (int row = 1; row <= 10; ++row) {
+        phrases += "p" + std::to_string(row) + "\r\n";
+        replies += "r" + std::to_string(row) + "\r\n";
+    }
+    WriteBase("2000000000", phrases, replies);
+    const Snapshot before = Files();
+    PhraseTable table;
+    const PhraseBaseLoad loaded = table.Load(Dir());
+    EXPECT_FALSE(loaded.ranToEnd);
+    EXPECT_EQ(loaded.problem, "cnt.bt: a count of 2000000000 rows cannot be held");
+    ExpectKeptAsideThroughASave(before, Dir(), table, loaded);
+}
+
+TEST_F(PhraseBaseFiles, SetAsideNamesNeverReplaceEachOther)
+{
+    for (int round = 0; round < 3; ++round) {
+        WriteBase("9", "only one line\r\n", std::to_string(round));
+        PhraseTable table;
+        EXPECT_EQ(table.Load(Dir()).movedAside.size(), 3u);
+    }
+    int keptReplies = 0;
+    for (const auto& name : FolderEntries()) {
+        keptReplies += name.rfind("f2.bt.not-read-whole-", 0) == 0;
+    }
+    EXPECT_EQ(keptReplies, 3);
 }
 
 TEST_F(PhraseBaseFiles, SaveRoundTripsWindows1251Texts)
@@ -181,12 +283,12 @@ TEST_F(PhraseBaseFiles, SaveRoundTripsWindows1251Texts)
     table.SetCell(PhraseTable::ReplyColumn, 1, Utf8ToAnsi("здравствуй !"));
     table.AppendRow();
     table.SetCell(PhraseTable::PhraseColumn, 2, "ok");
-    ASSERT_TRUE(table.Save(Dir()));
+    ASSERT_TRUE(table.Save(Dir()).saved);
     EXPECT_EQ(Read("cnt.bt"), "3");
     EXPECT_EQ(Read("f1.bt"), HeaderPhrase() + "\r\n\xEF\xF0\xE8\xE2\xE5\xF2\r\nok\r\n");
 
     PhraseTable loaded;
-    ASSERT_TRUE(loaded.Load(Dir()));
+    ASSERT_TRUE(loaded.Load(Dir()).ranToEnd);
     EXPECT_EQ(AllRows(loaded), (Rows{{HeaderPhrase(), HeaderReply()},
                                      {Utf8ToAnsi("привет"), Utf8ToAnsi("здравствуй !")},
                                      {"ok", " "}}));
@@ -201,14 +303,14 @@ TEST_F(PhraseBaseFiles, LineBreakAndNulBytesInACellBecomeBlanksSoRowsStayAligned
     table.SetCell(PhraseTable::PhraseColumn, 2, "next");
     table.SetCell(PhraseTable::ReplyColumn, 2, "after");
     EXPECT_EQ(table.Cell(PhraseTable::PhraseColumn, 1), "a b c  d e");
-    ASSERT_TRUE(table.Save(Dir()));
+    ASSERT_TRUE(table.Save(Dir()).saved);
 
     PhraseTable loaded;
-    ASSERT_TRUE(loaded.Load(Dir()));
+    ASSERT_TRUE(loaded.Load(Dir()).ranToEnd);
     EXPECT_EQ(AllRows(loaded), (Rows{{HeaderPhrase(), HeaderReply()}, {"a b c  d e", "reply "}, {"next", "after"}}));
 }
 
-TEST_F(PhraseBaseFiles, FailedSaveLeavesOldFilesUntouched)
+TEST_F(PhraseBaseFiles, FailedSaveSaysWhyAndLeavesOldFilesUntouched)
 {
     WriteBase("2", "old\r\nrow\r\n", "OLD\r\nROW\r\n");
     PhraseTable table;
@@ -217,7 +319,9 @@ TEST_F(PhraseBaseFiles, FailedSaveLeavesOldFilesUntouched)
     // A target that cannot be replaced: the reply file is a folder.
     fs::remove(Dir() / "f2.bt");
     fs::create_directory(Dir() / "f2.bt");
-    EXPECT_FALSE(table.Save(Dir()));
+    const PhraseBaseSave save = table.Save(Dir());
+    EXPECT_FALSE(save.saved);
+    EXPECT_EQ(save.failure, (Dir() / "f2.bt").string() + ": not a regular file");
     EXPECT_EQ(Read("cnt.bt"), "2");
     EXPECT_EQ(Read("f1.bt"), "old\r\nrow\r\n");
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"cnt.bt", "f1.bt", "f2.bt"}));
@@ -236,15 +340,123 @@ TEST_F(PhraseBaseFiles, SaveThatCannotWriteAllBytesLeavesOldFilesUntouched)
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool savedOk = table.Save(Dir());
+    const PhraseBaseSave save = table.Save(Dir());
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_FALSE(savedOk);
+    EXPECT_FALSE(save.saved);
+    EXPECT_NE(save.failure.find("File too large"), std::string::npos) << save.failure;
     EXPECT_EQ(Read("cnt.bt"), "2");
     EXPECT_EQ(Read("f1.bt"), "old\r\nrow\r\n");
     EXPECT_EQ(Read("f2.bt"), "OLD\r\nROW\r\n");
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"cnt.bt", "f1.bt", "f2.bt"}));
+}
+
+// A table with `entries` rows after the header, none of them empty, so that it loads back equal.
+PhraseTable TableOf(int entries, const std::string& tag)
+{
+    PhraseTable table;
+    table.SetRowCount(entries + 1);
+    for (int row = 0; row <= entries; ++row) {
+        table.SetCell(PhraseTable::PhraseColumn, row, tag + " phrase " + std::to_string(row));
+        table.SetCell(PhraseTable::ReplyColumn, row, tag + " reply " + std::to_string(row));
+    }
+    return table;
+}
+
+// The renames of a save, in order: the commit record's, then cnt.bt's, f1.bt's and f2.bt's. A failure
+// before the commit keeps the old table; one after it is completed by the next load.
+TEST_F(PhraseBaseFiles, EachFailedRenameLeavesTheOldOrTheNewTableWhole)
+{
+    PhraseTable oldTable = TableOf(3, "old");
+    PhraseTable newTable = TableOf(5, "new");
+    for (int failing = 0; failing < 4; ++failing) {
+        SCOPED_TRACE(failing);
+        ASSERT_TRUE(oldTable.Save(Dir()).saved);
+        int renames = 0;
+        FileOps ops;
+        ops.rename = [&renames, failing](const char* from, const char* to) {
+            if (renames++ == failing) {
+                errno = EIO;
+                return -1;
+            }
+            return ::rename(from, to);
+        };
+        const PhraseBaseSave save = newTable.Save(Dir(), ops);
+        EXPECT_FALSE(save.saved);
+        EXPECT_NE(save.failure.find("Input/output error"), std::string::npos) << save.failure;
+
+        PhraseTable loaded;
+        const PhraseBaseLoad outcome = loaded.Load(Dir());
+        EXPECT_TRUE(outcome.whole) << outcome.problem;
+        EXPECT_EQ(AllRows(loaded), AllRows(failing == 0 ? oldTable : newTable));
+        EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"cnt.bt", "f1.bt", "f2.bt"}));
+    }
+}
+
+TEST_F(PhraseBaseFiles, SaveAfterAFailedRenameCompletesTheEarlierOneFirst)
+{
+    PhraseTable table = TableOf(2, "t");
+    FileOps failThird;
+    int renames = 0;
+    failThird.rename = [&renames](const char* from, const char* to) { return renames++ == 2 ? -1 : ::rename(from, to); };
+    EXPECT_FALSE(table.Save(Dir(), failThird).saved);
+    table.SetCell(PhraseTable::ReplyColumn, 1, "changed");
+    ASSERT_TRUE(table.Save(Dir()).saved);
+    PhraseTable loaded;
+    ASSERT_TRUE(loaded.Load(Dir()).whole);
+    EXPECT_EQ(AllRows(loaded), AllRows(table));
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"cnt.bt", "f1.bt", "f2.bt"}));
+}
+
+TEST_F(PhraseBaseFiles, LeftoverTemporaryFilesAreRemovedAtLoad)
+{
+    ASSERT_TRUE(TableOf(1, "t").Save(Dir()).saved);
+    Write(".f1.bt.12345.0.tmp", "half a file");
+    Write("..cnt.bt.commit.12345.3.tmp", "parrox-replace 1\n");
+    Write("notes.txt", "the operator's own");
+    PhraseTable table;
+    EXPECT_TRUE(table.Load(Dir()).whole);
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"cnt.bt", "f1.bt", "f2.bt", "notes.txt"}));
+}
+
+// A program saving two tables in turn is killed at random instants; every load after that must
+// find one of the two tables whole and nothing else in the folder.
+TEST_F(PhraseBaseFiles, SaveKilledAtAnyInstantLeavesTheOldOrTheNewTable)
+{
+    PhraseTable first = TableOf(300, "first");
+    PhraseTable second = TableOf(700, "second");
+    const Rows firstRows = AllRows(first);
+    const Rows secondRows = AllRows(second);
+    ASSERT_TRUE(first.Save(Dir()).saved);
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 100; ++round) {
+        const pid_t saver = ::fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            // A pause after each rename widens the gaps between them, where a kill does the most harm.
+            FileOps slowRenames;
+            slowRenames.rename = [](const char* from, const char* to) {
+                const int result = ::rename(from, to);
+                ::usleep(10000);
+                return result;
+            };
+            for (;;) {
+                first.Save(Dir(), slowRenames);
+                second.Save(Dir(), slowRenames);
+            }
+        }
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 250000)(random));
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+
+        PhraseTable loaded;
+        const PhraseBaseLoad outcome = loaded.Load(Dir());
+        ASSERT_TRUE(outcome.whole) << "round " << round << ": " << outcome.problem;
+        const Rows rows = AllRows(loaded);
+        ASSERT_TRUE(rows == firstRows || rows == secondRows) << "round " << round;
+        ASSERT_EQ(FolderEntries(), (std::vector<std::string>{"cnt.bt", "f1.bt", "f2.bt"})) << "round " << round;
+    }
 }
 
 TEST(PhraseTableRows, RowCountNeverFallsBelowOneAndTheHeaderLosesItsFixedPlace)

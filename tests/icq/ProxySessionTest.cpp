@@ -1,6 +1,8 @@
 #include "SessionFixture.h"
 
 #include "common/ICQLang.h"
+#include "icq/ICQNet.h"
+#include "support/PacketHex.h"
 #include "support/ProxyProcess.h"
 #include "support/Socks4aTestServer.h"
 #include "support/TestProxies.h"
@@ -230,6 +232,30 @@ TEST_F(TunnelSessionTest, CloseRecordEndsTheSessionWithoutAnotherMonitorRequest)
     const int monitors = gateway.Count("/monitor");
     Idle(std::chrono::milliseconds(300));
     EXPECT_EQ(gateway.Count("/monitor"), monitors);
+}
+
+TEST_F(TunnelSessionTest, FramesSentBeforeTheGatewaySessionAreDiscarded)
+{
+    TICQNet net;
+    net.Host = "127.0.0.1";
+    net.Port = Server.LoginPort();
+    net.GatewayHost = "gateway.example";
+    net.ProxyType = P_HTTP;
+    net.ProxyHost = "127.0.0.1";
+    net.ProxyPort = gateway.Port();
+    int hellos = 0;
+    net.OnFrame = [&hellos](const TFlapHeader& header, const uint8_t*) { hellos += header.Channel == 1; };
+    net.OpenConnection();
+    const std::string early = BytesOf("2A 05 00 01 00 01 | 0E");
+    net.SendFrame(early.data(), early.size());
+    ASSERT_TRUE(WaitFor([&] { return hellos == 1; }));
+    const std::string late = BytesOf("2A 05 00 02 00 01 | 0F");
+    net.SendFrame(late.data(), late.size());
+    ASSERT_TRUE(WaitFor([&] { return !Server.Frames().empty(); }));
+    Idle(std::chrono::milliseconds(100));
+    const std::vector<RecordedFrame> frames = Server.Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(HexOf(frames[0].Bytes), GoldenHex("2A 05 00 02 00 01 | 0F"));
 }
 
 }  // namespace

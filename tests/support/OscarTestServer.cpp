@@ -95,6 +95,19 @@ Bytes MessageHead(uint16_t channel, uint32_t from)
     return head;
 }
 
+// The body of an incoming channel-1 message SNAC (4,7).
+std::string Channel1MessageBody(uint32_t from, const std::string& text, uint16_t charset)
+{
+    const std::string capabilities = "\x01";
+    Bytes block;
+    block.U16(0x0501).U16(capabilities.size()).Raw(capabilities);
+    block.U16(0x0101).U16(text.size() + 4).U16(charset).U16(0).Raw(text);
+    Bytes body = MessageHead(1, from);
+    body.U16(0).U16(2).Tlv(0x0001, Bytes().U16(0x0050).Text).Tlv(0x0006, Bytes().U32(0).Text);
+    body.Tlv(0x0002, block.Text);
+    return body.Text;
+}
+
 // Listens on `port`, or on a free port when it is 0, and sets `port` to the one in use.
 int Listen(uint16_t& port)
 {
@@ -151,6 +164,7 @@ OscarTestServer::OscarTestServer(uint16_t loginPort) : LoginPortNumber(loginPort
     LoginListener = Listen(LoginPortNumber);
     ServiceListener = Listen(ServicePortNumber);
     WakeDescriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ArrivalSignal = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     ServiceAddress = "127.0.0.1:" + std::to_string(ServicePortNumber);
     Worker = std::thread([this] { Run(); });
 }
@@ -169,6 +183,7 @@ OscarTestServer::~OscarTestServer()
     ::close(LoginListener);
     ::close(ServiceListener);
     ::close(WakeDescriptor);
+    ::close(ArrivalSignal);
 }
 
 void OscarTestServer::AcceptAccount(uint32_t uin, const std::string& password)
@@ -238,14 +253,19 @@ void OscarTestServer::SendSnac(uint16_t family, uint16_t subType, uint16_t flags
 
 void OscarTestServer::SendChannel1Message(uint32_t from, const std::string& text, uint16_t charset)
 {
-    const std::string capabilities = "\x01";
-    Bytes block;
-    block.U16(0x0501).U16(capabilities.size()).Raw(capabilities);
-    block.U16(0x0101).U16(text.size() + 4).U16(charset).U16(0).Raw(text);
-    Bytes body = MessageHead(1, from);
-    body.U16(0).U16(2).Tlv(0x0001, Bytes().U16(0x0050).Text).Tlv(0x0006, Bytes().U32(0).Text);
-    body.Tlv(0x0002, block.Text);
-    SendSnac(4, 7, 0, body.Text);
+    SendSnac(4, 7, 0, Channel1MessageBody(from, text, charset));
+}
+
+void OscarTestServer::SendChannel1Burst(uint32_t from, const std::string& text, int count)
+{
+    const std::string snac = Bytes().U16(4).U16(7).U16(0).U32(0).Raw(Channel1MessageBody(from, text, 0)).Text;
+    {
+        std::lock_guard guard(Lock);
+        if (Connection* service = NewestService())
+            for (int i = 0; i < count; ++i)
+                QueueFrame(*service, 2, snac);
+    }
+    Wake();
 }
 
 void OscarTestServer::SendChannel2Message(uint32_t from, const std::string& text, uint8_t type, uint8_t flags,
@@ -451,6 +471,12 @@ void OscarTestServer::ClearRecord()
     TextMessageTotal = 0;
 }
 
+std::chrono::steady_clock::time_point OscarTestServer::LastSent() const
+{
+    std::lock_guard guard(Lock);
+    return LastSendTime;
+}
+
 void OscarTestServer::Wake()
 {
     const uint64_t one = 1;
@@ -538,20 +564,28 @@ bool OscarTestServer::ReadFrom(Connection& connection)
     if (received < 0)
         return errno == EAGAIN || errno == EINTR;
     connection.Incoming.append(chunk, static_cast<size_t>(received));
-    while (connection.Incoming.size() >= 6) {
-        const size_t length = BigEndian16(connection.Incoming, 4);
-        if (connection.Incoming.size() < 6 + length)
+    // The frames are cut off by position and the consumed bytes dropped once, so a block of many
+    // small frames costs no more than its length.
+    size_t start = 0;
+    while (connection.Incoming.size() - start >= 6) {
+        const size_t length = BigEndian16(connection.Incoming, start + 4);
+        if (connection.Incoming.size() - start < 6 + length)
             break;
         RecordedFrame frame;
         frame.Link = connection.Link;
         frame.ConnectionId = connection.Id;
-        frame.Channel = static_cast<uint8_t>(connection.Incoming[1]);
-        frame.Sequence = BigEndian16(connection.Incoming, 2);
-        frame.Bytes = connection.Incoming.substr(0, 6 + length);
+        frame.Channel = static_cast<uint8_t>(connection.Incoming[start + 1]);
+        frame.Sequence = BigEndian16(connection.Incoming, start + 2);
+        frame.Bytes = connection.Incoming.substr(start, 6 + length);
         frame.Arrived = std::chrono::steady_clock::now();
-        connection.Incoming.erase(0, 6 + length);
+        start += 6 + length;
         Record.push_back(frame);
         HandleFrame(connection, frame);
+    }
+    connection.Incoming.erase(0, start);
+    if (start > 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(ArrivalSignal, &one, sizeof one);
     }
     return true;
 }
@@ -559,6 +593,7 @@ bool OscarTestServer::ReadFrom(Connection& connection)
 void OscarTestServer::WriteTo(Connection& connection)
 {
     while (!connection.Outgoing.empty()) {
+        LastSendTime = std::chrono::steady_clock::now();
         const ssize_t sent =
             ::send(connection.Descriptor, connection.Outgoing.data(), connection.Outgoing.size(), MSG_NOSIGNAL);
         if (sent <= 0)

@@ -83,6 +83,8 @@ public:
     void SendFrame(uint8_t channel, const std::string& data);
     void SendSnac(uint16_t family, uint16_t subType, uint16_t flags, const std::string& body);
     void SendChannel1Message(uint32_t from, const std::string& text, uint16_t charset = 0);
+    // The same message count times, queued at once.
+    void SendChannel1Burst(uint32_t from, const std::string& text, int count);
     // A rendezvous message; type 0xE8 with flags 3 asks for the away message.
     void SendChannel2Message(uint32_t from, const std::string& text, uint8_t type = 1, uint8_t flags = 0,
                              uint16_t messageSeq = 0xFFFE);
@@ -103,6 +105,11 @@ public:
     std::vector<RecordedFrame> ServiceSnacs() const;
     std::vector<ReceivedText> TextMessages() const;
     int TextMessageCount() const;  // cheap, for polling loops
+    // An event descriptor that becomes readable whenever frames from the client have arrived, so a
+    // waiting main loop can sleep on it (reading it is the waiter's business).
+    int ArrivalDescriptor() const { return ArrivalSignal; }
+    // When the server last wrote bytes to a client.
+    std::chrono::steady_clock::time_point LastSent() const;
     int LoginPackets() const;   // login packets received (right or wrong)
     int ClientReadyCount() const;  // client-ready SNACs (1,2) received
     int ConnectionCount() const;
@@ -149,6 +156,8 @@ private:
     int LoginListener = -1;
     int ServiceListener = -1;
     int WakeDescriptor = -1;
+    int ArrivalSignal = -1;
+    std::chrono::steady_clock::time_point LastSendTime;
     uint16_t LoginPortNumber = 0;
     uint16_t ServicePortNumber = 0;
     std::thread Worker;

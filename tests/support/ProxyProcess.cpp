@@ -103,17 +103,19 @@ std::string ProxyProcess::Start(const std::vector<std::string>& Arguments)
     if (dir.empty())
         return "no directory for " + Arguments[0];
     const std::string output = PathOf("output.log");
+    // Everything the child needs is made before the fork: other threads may hold the allocator's
+    // lock at that moment.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (std::size_t i = 1; i < Arguments.size(); ++i)
+        argv.push_back(const_cast<char*>(Arguments[i].c_str()));
+    argv.push_back(nullptr);
     pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
         const int log = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(log, STDOUT_FILENO);
         ::dup2(log, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& argument : Arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv[0] = const_cast<char*>(program.c_str());
-        argv.push_back(nullptr);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }

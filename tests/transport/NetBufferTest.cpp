@@ -63,6 +63,32 @@ TEST(NetBuffer, PeekStaysWithinTheGivenArea)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(area), 4), "abcd");
 }
 
+// The way a socket writes: every chunk's unread bytes in one gather, then what the write took.
+TEST(NetBuffer, GatherPointsAtTheUnreadBytesAndConsumeCrossesChunks)
+{
+    TNetBuffer buffer;
+    buffer.Append("abc", 3);
+    buffer.Append("de", 2);
+    buffer.Append("fgh", 3);
+    const auto gathered = [&buffer](std::size_t maxParts) {
+        std::vector<iovec> parts(maxParts);
+        parts.resize(buffer.Gather(parts.data(), parts.size()));
+        std::string text;
+        for (const iovec& part : parts)
+            text += std::string(static_cast<const char*>(part.iov_base), part.iov_len) + "|";
+        return text;
+    };
+    EXPECT_EQ(gathered(8), "abc|de|fgh|");
+    EXPECT_EQ(gathered(2), "abc|de|");
+    buffer.Consume(4);
+    EXPECT_EQ(gathered(8), "e|fgh|");
+    EXPECT_FALSE(buffer.Empty());
+    buffer.Consume(4);
+    EXPECT_EQ(gathered(8), "");
+    EXPECT_TRUE(buffer.Empty());
+    EXPECT_EQ(buffer.TotalSize(), 0u);
+}
+
 TEST(NetBuffer, EmptyQueueAndEmptyAppend)
 {
     TNetBuffer buffer;
@@ -70,6 +96,7 @@ TEST(NetBuffer, EmptyQueueAndEmptyAppend)
     uint8_t area[4] = {};
     EXPECT_EQ(buffer.Peek(area, sizeof area), 0u);
     EXPECT_EQ(buffer.TotalSize(), 0u);
+    EXPECT_TRUE(buffer.Empty());
     EXPECT_TRUE(buffer.Advance(3));
     buffer.RemoveFirst();
 }
