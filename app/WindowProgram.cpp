@@ -30,6 +30,7 @@ int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
         options.dataDir, std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
     BotWindows windows(dataDir, options.server);
     Tmainfrm* mainfrm = windows.mainfrm.get();
+    mainfrm->Client().DisableDirectConnections = options.noDirect;
     int status = 0;
     QObject::connect(mainfrm, &Tmainfrm::closed, &application, [&status] { QCoreApplication::exit(status); });
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, [mainfrm] {

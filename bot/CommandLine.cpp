@@ -121,6 +121,8 @@ bool* FlagOption(CommandLineOptions& options, const std::string& name)
         return &options.headless;
     if (name == "--reconnect")
         return &options.reconnect;
+    if (name == "--no-direct")
+        return &options.noDirect;
     if (name == "--register")
         return &options.registerNew;
     return nullptr;
@@ -246,6 +248,7 @@ std::string CommandLineUsage()
     return "Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--reconnect]\n"
            "       parrox --headless --uin N --password-file PATH [--server HOST[:PORT]] [--data-dir DIR] [--reconnect]\n"
            "  either with [--proxy KIND://[USER@]HOST:PORT [--proxy-password-file PATH]] [--gateway HOST]\n"
+           "              [--no-direct]\n"
            "       parrox --info UIN --uin N --password-file PATH [--server HOST[:PORT]]\n"
            "       parrox --register --password-file PATH [--server HOST[:PORT]]\n"
            "  --server HOST[:PORT]  the login server (port 5190 when not given)\n"
@@ -266,6 +269,7 @@ std::string CommandLineUsage()
            "  --proxy-password-file PATH\n"
            "                        the proxy user's password on the first line of this file\n"
            "  --gateway HOST        the HTTP tunnel's gateway (default http.proxy.icq.com)\n"
+           "  --no-direct           do not listen for direct connections from other ICQ clients\n"
            "  --info UIN            sign on, print that user's information (UTF-8) and end, without a window\n"
            "  --register            register a new UIN with the password of the file, print it and end\n"
            "  --help                show this text\n"

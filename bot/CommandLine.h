@@ -16,6 +16,7 @@ struct CommandLineOptions {
     std::optional<std::string> dataDir;
     std::optional<uint32_t> infoUin;  // print this user's information and end
     bool registerNew = false;         // register a new UIN and end
+    bool noDirect = false;  // no listening port for direct connections
     std::optional<ProxySetting> proxy;  // its password from --proxy-password-file
     std::optional<std::string> gateway;  // the HTTP tunnel's gateway host
     bool help = false;

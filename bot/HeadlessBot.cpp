@@ -63,6 +63,7 @@ HeadlessBot::HeadlessBot(const CommandLineOptions& options, const std::filesyste
     }
     client_->UIN = options_.uin.value_or(0);
     client_->Password = options_.password;
+    client_->DisableDirectConnections = options_.noDirect;
     responder_ = std::make_unique<Responder>(*client_, table_, *this);
     if (options_.reconnect) {
         reconnector_ = std::make_unique<Reconnector>(

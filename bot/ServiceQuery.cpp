@@ -17,6 +17,8 @@ class OneShot {
 public:
     OneShot(const CommandLineOptions& options, std::ostream& errors) : Errors(errors)
     {
+        // One request and its answer need no listening port for peers.
+        Client.DisableDirectConnections = true;
         if (options.server) {
             Client.ICQServer = options.server->host;
             Client.ICQPort = options.server->port;

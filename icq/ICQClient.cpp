@@ -1,6 +1,9 @@
 #include "icq/ICQClient.h"
 
 #include "common/ICQLang.h"
+#include "direct/DirectControl.h"
+#include "direct/PeerPackets.h"
+#include "icq/DirectPacketHandler.h"
 #include "icq/ICQNet.h"
 #include "icq/IcqLog.h"
 #include "icq/LoginPackets.h"
@@ -10,15 +13,12 @@
 #include "icq/ProtocolConstants.h"
 #include "icq/ServerMessageParser.h"
 #include "icq/TextNumbers.h"
+#include "transport/ListenPorts.h"
 
 #include <algorithm>
 #include <random>
 
 namespace {
-
-// The direct-connection listening range, held once for every client.
-uint16_t SharedPortRangeFirst = 3000;
-uint16_t SharedPortRangeLast = 50000;
 
 std::string DottedAddress(uint32_t WireOrder)
 {
@@ -37,8 +37,7 @@ uint32_t RandomBelow(uint32_t Limit)
 TICQClient::TICQClient()
     : Net(std::make_unique<TICQNet>()), Timer(std::make_unique<TMyTimer>())
 {
-    SharedPortRangeFirst = 3000;
-    SharedPortRangeLast = 50000;
+    SetPortRange(3000, 50000);
     Net->OnNetError = [this](TICQNet*, TErrorType Type, std::string Text) { RelayError(Type, Text); };
     Net->OnFrame = [this](const TFlapHeader& Header, const uint8_t* Data) { HandleFrame(Header, Data); };
     Net->OnNetDisconnect = [this](TICQNet*) { HandleNetDisconnect(); };
@@ -53,6 +52,7 @@ TICQClient::TICQClient()
 
 TICQClient::~TICQClient()
 {
+    DirectControl.reset();
     Net->OnNetConnectError = nullptr;
     Net->OnNetDisconnect = nullptr;
     Net->OnNetError = nullptr;
@@ -62,22 +62,22 @@ TICQClient::~TICQClient()
 
 uint16_t TICQClient::PortRangeFirst()
 {
-    return SharedPortRangeFirst;
+    return ::PortRangeFirst();
 }
 
 void TICQClient::SetPortRangeFirst(uint16_t Port)
 {
-    SharedPortRangeFirst = Port;
+    SetPortRange(Port, ::PortRangeLast());
 }
 
 uint16_t TICQClient::PortRangeLast()
 {
-    return SharedPortRangeLast;
+    return ::PortRangeLast();
 }
 
 void TICQClient::SetPortRangeLast(uint16_t Port)
 {
-    SharedPortRangeLast = Port;
+    SetPortRange(::PortRangeFirst(), Port);
 }
 
 void TICQClient::SetErrorLanguage(TICQLangType Language)
@@ -94,6 +94,7 @@ void TICQClient::SignOn(uint32_t NewStatus, bool Birthday)
     Status = Birthday ? (NewStatus | StatusFlagBirthday) : NewStatus;
     LoggedIn = false;
     Registering = false;
+    RenewDirectControl();
     CopySettings();
     // A new login gets its whole allowance, even while the previous login's time-out still runs.
     Timer->SetEnabled(false);
@@ -262,13 +263,13 @@ void TICQClient::ReportError(TErrorType ErrorType, int TextNumber)
 void TICQClient::HandleFrame(const TFlapHeader& Header, const uint8_t* Data)
 {
     switch (Header.Channel) {
-    case 1:
+    case FlapChannelSignOn:
         HandleHello(Header.Length);
         break;
-    case 2:
+    case FlapChannelSnac:
         HandleSnac(Data, Header.Length);
         break;
-    case 4:
+    case FlapChannelSignOff:
         if (LoggedIn || Registering)
             HandleServerDisconnect(Data, Header.Length);
         else
@@ -425,6 +426,11 @@ void TICQClient::ActOn(TServerRecord& Record)
         void operator()(TServerAckRecord& R) { Client.Raise(Client.OnMsgAck, R.UIN, R.ID); }
         void operator()(TOnlineNoticeRecord& R)
         {
+            // Handed over once the whole notice is read, so the connection kind is known whichever
+            // of its two TLVs comes first.
+            if (R.ExternalIPSeen)
+                Client.AddDirectPeer(static_cast<uint32_t>(TextToInt64(R.UIN)), R.ConnectionKind, R.DCCookie,
+                                     R.ExternalIP, R.InternalIP, R.Port);
             Client.Raise(Client.OnStatusChange, R.UIN, R.Status);
             Client.Raise(Client.OnOnlineInfo, R.UIN, R.Port, DottedAddress(R.InternalIP), DottedAddress(R.ExternalIP),
                          R.OnlineTime, R.IdleTime, R.ICQVersion, R.MirandaVersion, R.ProtoVer, R.UserCaps);
@@ -565,8 +571,13 @@ void TICQClient::FinishSetup()
     BuildSetIdle(Packet, FlapSeq, Normalized == StatusAway || Normalized == StatusNotAvailable);
     SendPacket(Packet);
     DCCookie = RandomBelow(2147483647);
-    // Without a direct-connection manager the block names no address, port or cookie.
-    BuildSetStatus(Packet, FlapSeq, Status, 0, ProxyType, 0, 0);
+    // Without a direct-connection manager the block names no address, port or cookie; peers cannot
+    // reach a listening port behind a proxy, so none is announced then.
+    if (DirectControl)
+        BuildSetStatus(Packet, FlapSeq, Status, DirectControl->OwnInfo.InternalIP, ProxyType, DCCookie,
+                       ProxyType == P_NONE ? DirectControl->ListenPort : 0);
+    else
+        BuildSetStatus(Packet, FlapSeq, Status, 0, ProxyType, 0, 0);
     SendPacket(Packet);
     BuildClientReady(Packet, FlapSeq);
     SendPacket(Packet);
@@ -629,4 +640,44 @@ void TICQClient::HandleFrameDump(const void* Buffer, uint32_t BufLen, bool Incom
 {
     if (OnPktParse)
         OnPktParse(this, Buffer, BufLen, Incoming);
+}
+
+void TICQClient::RenewDirectControl()
+{
+    DirectControl.reset();
+    if (DisableDirectConnections)
+        return;
+    DirectControl = std::make_unique<TDirectControl>(UIN);
+    DirectControl->OnPacketDump = [this](TicqDCM*, const void* Buffer, uint32_t Length, bool Incoming, uint32_t Peer) {
+        HandleDirectFrameDump(Buffer, Length, Incoming, Peer);
+    };
+    DirectControl->OnPeerPacket = [this](TMySocket*, uint32_t Peer, uint32_t Length, uint8_t* Packet) {
+        HandleDirectPacket(Peer, Length, Packet);
+    };
+    DirectControl->OnDCError = [this](TicqDCM*, TErrorType Type, std::string Text) { RelayError(Type, Text); };
+}
+
+void TICQClient::AddDirectPeer(uint32_t Contact, uint8_t Kind, uint32_t PeerCookie, uint32_t ExternalIP,
+                               uint32_t InternalIP, uint16_t PeerPort)
+{
+    if (!DirectControl)
+        return;
+    if (Kind == 2 || Kind == 4)
+        DirectControl->AddPeer(Contact, PeerCookie, ExternalIP, InternalIP, PeerPort);
+    else
+        RelayError(ERR_WARNING, ErrorText(LANG_EN, 8));
+}
+
+// Packet holds the framed bytes; anything that is not a verified message packet is ignored.
+void TICQClient::HandleDirectPacket(uint32_t PeerUIN, uint32_t Length, const uint8_t* Packet)
+{
+    constexpr uint32_t LengthSize = 2;
+    TPeerMessage Message;
+    if (Length > LengthSize && ReadPeerMessage(Packet + LengthSize, Length - LengthSize, Message))
+        TDirectPacketHandler(*this, PeerUIN).Handle(Message);
+}
+
+void TICQClient::HandleDirectFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming, uint32_t PeerUIN)
+{
+    Raise(OnPktDirectParse, Buffer, BufLen, Incoming, PeerUIN);
 }

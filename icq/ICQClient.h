@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class TDirectControl;
 class TICQNet;
 class TMyTimer;
 struct TFlapHeader;
@@ -191,6 +192,8 @@ public:
     std::function<void(TICQClient*, uint16_t ErrorCode)> OnICBMError;
 
 private:
+    friend class TDirectPacketHandler;
+
     void CopySettings();
     void SendPacket(const TPacketBuffer& Packet);
     void ReportError(TErrorType ErrorType, int TextNumber);
@@ -226,8 +229,15 @@ private:
     void HandleNetDisconnect();
     void HandleTimeout();
     void HandleFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming);
+    void RenewDirectControl();
+    // A contact's direct-connection data from its online notice.
+    void AddDirectPeer(uint32_t Contact, uint8_t Kind, uint32_t PeerCookie, uint32_t ExternalIP, uint32_t InternalIP,
+                       uint16_t PeerPort);
+    void HandleDirectPacket(uint32_t PeerUIN, uint32_t Length, const uint8_t* Packet);
+    void HandleDirectFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming, uint32_t PeerUIN);
 
     std::unique_ptr<TICQNet> Net;
+    std::unique_ptr<TDirectControl> DirectControl;  // from SignOn on, unless DisableDirectConnections
     bool FirstConnection = false;
     uint16_t FlapSeq = 0;
     uint16_t MetaSeq = 2;

@@ -244,14 +244,16 @@ TServerSnac SnacDecoder::DecodeOnlineNotice()
         case 0x000A:
             Skip(2);
             Notice.ExternalIP = ReadIntLE(Packet, 4);
+            Notice.ExternalIPSeen = true;
             break;
         case 0x000C:
             Skip(2);
             Notice.InternalIP = ReadIntLE(Packet, 4);
             Notice.Port = static_cast<uint16_t>(ReadIntBE(Packet, 4));
-            Skip(1);  // connection kind, for the direct-connection manager
+            Notice.ConnectionKind = static_cast<uint8_t>(ReadIntBE(Packet, 1));
             Notice.ProtoVer = static_cast<uint8_t>(ReadIntBE(Packet, 2));
-            Skip(4 + 8);  // direct-connection cookie and two unused words
+            Notice.DCCookie = ReadIntLE(Packet, 4);
+            Skip(8);
             Notice.ICQVersion = ReadIntBE(Packet, 4);
             Notice.MirandaVersion = ReadIntBE(Packet, 4);
             Skip(6);

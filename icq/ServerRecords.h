@@ -101,6 +101,10 @@ struct TOnlineNoticeRecord {
     uint32_t MirandaVersion = 0;
     uint8_t ProtoVer = 0;
     std::string UserCaps;
+    // The contact's direct-connection data, for the direct-connection manager.
+    bool ExternalIPSeen = false;
+    uint8_t ConnectionKind = 0;
+    uint32_t DCCookie = 0;
 };
 struct TOfflineNoticeRecord {
     std::string UIN;

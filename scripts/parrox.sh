@@ -17,7 +17,7 @@ usage: scripts/parrox.sh MODE [ARGS...]
   run [ARGS...]   build and start the bot (ARGS go to parrox)
   test            build and run every test
   test-asan       build and run every test with AddressSanitizer and UndefinedBehaviorSanitizer
-  test-tsan       build and run the transport tests with ThreadSanitizer
+  test-tsan       build and run the transport and direct-connection tests with ThreadSanitizer
   bench [FILTER]  build and run the benchmarks
   package         build the Debian package in build/
   package-test    build the package, install it (dpkg -i as root, else into a throw-away
@@ -126,7 +126,8 @@ case "$mode" in
     test-tsan)
         ensure_packages
         build build-tsan test_transport -DPARROX_SANITIZE=thread
-        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests build-tsan -R '^transport$'
+        build build-tsan test_direct -DPARROX_SANITIZE=thread
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests build-tsan -R '^(transport|direct)$'
         ;;
     bench)
         ensure_packages

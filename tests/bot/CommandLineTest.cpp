@@ -57,6 +57,7 @@ TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
          "--register needs --password-file and no --uin"},
         {"info and register", {"--register", "--info", "5", "--password-file", password},
          "--info and --register exclude each other"},
+        {"no-direct with value", {"--no-direct=1"}, "--no-direct takes no value"},
         {"proxy kind unknown", {"--proxy", "ftp://h:21"}, "--proxy: not KIND://"},
         {"proxy without port", {"--proxy", "socks5://h"}, "--proxy: not KIND://"},
         {"proxy with a password in it", {"--proxy", "https://bob:secret@h:3128"}, "--proxy: not KIND://"},
@@ -137,7 +138,7 @@ TEST_F(CommandLine, NoArgumentsAskForNothing)
     const CommandLineResult result = ParseCommandLine({});
     EXPECT_EQ(result.error, "");
     EXPECT_FALSE(result.options.server || result.options.uin || result.options.dataDir);
-    EXPECT_FALSE(result.options.help || result.options.version);
+    EXPECT_FALSE(result.options.help || result.options.version || result.options.noDirect);
 }
 
 TEST_F(CommandLine, HelpAndVersionAreFlags)
@@ -150,6 +151,12 @@ TEST_F(CommandLine, HelpAndVersionAreFlags)
     EXPECT_NE(CommandLineUsage().find("--proxy KIND://[USER@]HOST:PORT"), std::string::npos);
     EXPECT_NE(CommandLineUsage().find("--proxy-password-file PATH"), std::string::npos);
     EXPECT_NE(CommandLineUsage().find("--gateway HOST"), std::string::npos);
+}
+
+TEST_F(CommandLine, NoDirectIsAFlag)
+{
+    EXPECT_TRUE(ParseCommandLine({"--no-direct"}).options.noDirect);
+    EXPECT_NE(CommandLineUsage().find("--no-direct"), std::string::npos);
 }
 
 TEST_F(CommandLine, HeadlessAndReconnectAreFlagsAndHeadlessHelpNeedsNoUin)

@@ -1,4 +1,8 @@
+#include "transport/ListenPorts.h"
+
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
 
 #ifdef PARROX_TEST_WIDGETS
 #include <QApplication>
@@ -13,5 +17,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
+    // The listening servers of the engine stay on the loopback address in every test.
+    SetListenAddress(htonl(INADDR_LOOPBACK));
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,15 @@
+# The key table of the peer protocol's scrambling is data (data/peer-key-table.hex, 16 hexadecimal
+# bytes a line); the engine compiles it in from a list generated here.
+set(PEER_KEY_TABLE_SOURCE ${CMAKE_SOURCE_DIR}/data/peer-key-table.hex)
+set(PEER_KEY_TABLE_DIR ${CMAKE_BINARY_DIR}/generated)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PEER_KEY_TABLE_SOURCE})
+file(STRINGS ${PEER_KEY_TABLE_SOURCE} PEER_KEY_TABLE_LINES REGEX "^[0-9A-Fa-f][0-9A-Fa-f]( |$)")
+string(JOIN " " PEER_KEY_TABLE_HEX ${PEER_KEY_TABLE_LINES})
+string(REGEX REPLACE "([0-9A-Fa-f][0-9A-Fa-f])" "0x\\1," PEER_KEY_TABLE_LIST "${PEER_KEY_TABLE_HEX}")
+string(REGEX MATCHALL "0x" PEER_KEY_TABLE_COUNT "${PEER_KEY_TABLE_LIST}")
+list(LENGTH PEER_KEY_TABLE_COUNT PEER_KEY_TABLE_SIZE)
+if(NOT PEER_KEY_TABLE_SIZE EQUAL 256)
+  message(FATAL_ERROR "${PEER_KEY_TABLE_SOURCE}: ${PEER_KEY_TABLE_SIZE} bytes instead of 256")
+endif()
+file(CONFIGURE OUTPUT ${PEER_KEY_TABLE_DIR}/PeerKeyTable.inc CONTENT "${PEER_KEY_TABLE_LIST}\n")
+target_include_directories(parrox_engine PRIVATE ${PEER_KEY_TABLE_DIR})

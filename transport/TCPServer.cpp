@@ -1,0 +1,188 @@
+#include "transport/TCPServer.h"
+
+#include "common/ICQLang.h"
+#include "transport/ListenPorts.h"
+#include "transport/MainThreadCall.h"
+#include "transport/ThreadReaper.h"
+
+#include <atomic>
+#include <cerrno>
+#include <utility>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+enum ServerErrorText { AcceptFailedText = 21, BindFailedText = 22, ListenFailedText = 23 };
+
+constexpr int Backlog = 5;
+
+// Errors after which the listener is still sound: a connection that went away before it was
+// taken, or a signal. Linux reports pending network errors of the new connection through accept.
+bool Transient(int Error)
+{
+    switch (Error) {
+    case EAGAIN:
+    case EINTR:
+    case ECONNABORTED:
+    case EPROTO:
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+// What the accept thread shares with its server; the thread keeps it alive, so it never touches
+// the server object, and the last of the two to let go closes the descriptors.
+struct TTCPServer::Acceptor {
+    ~Acceptor()
+    {
+        if (listener >= 0)
+            ::close(listener);
+        if (bell >= 0)
+            ::close(bell);
+    }
+
+    void Run(const std::function<void(int)>& accepted, const std::function<void(int)>& failed);
+
+    int listener = -1;
+    int bell = -1;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    MainThreadCall delivery;
+};
+
+void TTCPServer::Acceptor::Run(const std::function<void(int)>& accepted, const std::function<void(int)>& failed)
+{
+    pollfd watched[2] = {{listener, POLLIN, 0}, {bell, POLLIN, 0}};
+    while (!stop) {
+        if (::poll(watched, 2, -1) < 0 && errno != EINTR) {
+            const int error = errno;
+            delivery.Run([&] { failed(error); });
+            break;
+        }
+        if (stop)
+            break;
+        if ((watched[0].revents & (POLLIN | POLLERR | POLLHUP)) == 0)
+            continue;
+        const int handle = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (handle < 0) {
+            const int error = errno;
+            if (Transient(error))
+                continue;
+            if (!stop)
+                delivery.Run([&] { failed(error); });
+            break;
+        }
+        // A handle the main thread never took (the server stopped meanwhile) is closed here.
+        bool taken = false;
+        delivery.Run([&] {
+            taken = true;
+            accepted(handle);
+        });
+        if (!taken)
+            ::close(handle);
+    }
+    finished = true;
+}
+
+TTCPServer::TTCPServer() = default;
+
+TTCPServer::~TTCPServer()
+{
+    Stop();
+}
+
+bool TTCPServer::Listen()
+{
+    Stop();
+    auto next = std::make_shared<Acceptor>();
+    next->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (next->listener < 0)
+        return Fail(errno, BindFailedText);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = ListenAddress();
+    address.sin_port = htons(Port);
+    if (::bind(next->listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return Fail(errno, BindFailedText);
+    if (::listen(next->listener, Backlog) != 0)
+        return Fail(errno, ListenFailedText);
+    next->bell = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (next->bell < 0)
+        return Fail(errno, ListenFailedText);
+    acceptor = next;
+    thread = std::thread([shared = std::move(next), this] {
+        shared->Run([this](int Handle) { Accepted(Handle); },
+                    [this](int Code) {
+                        Fail(Code, AcceptFailedText);
+                    });
+    });
+    return true;
+}
+
+void TTCPServer::Stop()
+{
+    if (!acceptor)
+        return;
+    acceptor->stop = true;
+    acceptor->delivery.Cancel();
+    eventfd_write(acceptor->bell, 1);
+    // Inside our own callback the accept thread waits for us; it ends as soon as that returns.
+    if (acceptor->delivery.Running())
+        ThreadReaper::Adopt(std::move(thread), [shared = acceptor] { return shared->finished.load(); });
+    else
+        thread.join();
+    acceptor.reset();
+}
+
+uint16_t TTCPServer::BoundPort() const
+{
+    if (!acceptor)
+        return 0;
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(acceptor->listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+void TTCPServer::DoError()
+{
+    Stop();
+    if (!OnError)
+        return;
+    const auto handler = OnError;
+    handler(this, ERR_SOCKET, ErrorText);
+}
+
+bool TTCPServer::Fail(int Code, int TextNumber)
+{
+    ErrorCode = static_cast<uint16_t>(Code);
+    ErrorText = ::ErrorText(ErrorLanguage, TextNumber);
+    DoError();
+    return false;
+}
+
+void TTCPServer::Accepted(int Handle)
+{
+    if (!OnAcceptHandle) {
+        ::close(Handle);
+        return;
+    }
+    const auto handler = OnAcceptHandle;
+    handler(this, Handle);
+}
