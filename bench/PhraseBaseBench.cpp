@@ -9,10 +9,11 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <malloc.h>
 #include <sys/resource.h>
 
 // The phrase base at a million rows: load and save of the three files, lookup of a message, and
-// the responder's path from the message event to SendText.
+// the responder's path from the message event to SendText, and the grid's edits.
 
 namespace {
 
@@ -66,14 +67,25 @@ public:
     std::string defaultReply = Utf8ToAnsi("Я умный , но не настолько :)");
 };
 
+double HeapInUseMiB()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+}
+
 void BM_LoadMillionRows(benchmark::State& state)
 {
     const auto folder = Base().Folder();
+    double tableMiB = 0;
     for (auto _ : state) {
+        const double before = HeapInUseMiB();
         PhraseTable table;
         benchmark::DoNotOptimize(table.Load(folder));
+        tableMiB = HeapInUseMiB() - before;
     }
     state.counters["peak_rss_MiB"] = PeakMemoryMiB();
+    // What the loaded table itself keeps on the heap.
+    state.counters["table_MiB"] = tableMiB;
 }
 BENCHMARK(BM_LoadMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -130,5 +142,35 @@ void BM_RespondWithDefaultReply(benchmark::State& state)
     RespondTo(state, Utf8ToAnsi("такой фразы нет\r\n"));
 }
 BENCHMARK(BM_RespondWithDefaultReply);
+
+// The grid's edits on a copy of the large base: each one at a million rows.
+void BM_AppendRowAtMillion(benchmark::State& state)
+{
+    PhraseTable table = Base().table;
+    for (auto _ : state) {
+        table.AppendRow();
+    }
+}
+BENCHMARK(BM_AppendRowAtMillion);
+
+void BM_DeleteRowNearTopAtMillion(benchmark::State& state)
+{
+    PhraseTable table = Base().table;
+    for (auto _ : state) {
+        table.DeleteRow(2);
+    }
+}
+BENCHMARK(BM_DeleteRowNearTopAtMillion)->Unit(benchmark::kMicrosecond);
+
+void BM_ChangePhraseAtMillion(benchmark::State& state)
+{
+    PhraseTable table = Base().table;
+    const std::string texts[] = {Utf8ToAnsi("новая фраза"), PhraseText(Phrases / 2)};
+    size_t turn = 0;
+    for (auto _ : state) {
+        table.SetCell(PhraseTable::PhraseColumn, Phrases / 2, texts[turn++ % 2]);
+    }
+}
+BENCHMARK(BM_ChangePhraseAtMillion);
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include "icq/TextNumbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <fstream>
 #include <new>
+#include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +71,32 @@ bool CountCanBeHeld(int32_t count)
     }
     const auto memory = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
     return count <= 1 || static_cast<uint64_t>(count) * PhraseTable::RowBytes() <= memory / 4;
+}
+
+// AnsiLowerCase of every byte, taken once, so that hashing a phrase copies nothing.
+const std::array<uint8_t, 256>& LowerBytes()
+{
+    static const std::array<uint8_t, 256> lower = [] {
+        std::string all(256, '\0');
+        std::iota(all.begin(), all.end(), '\0');
+        const std::string lowered = AnsiLowerCase(all);
+        std::array<uint8_t, 256> bytes{};
+        std::copy(lowered.begin(), lowered.end(), bytes.begin());
+        return bytes;
+    }();
+    return lower;
+}
+
+// FNV-1a over the lower-cased bytes: phrases AnsiSameText calls the same hash the same. 32 bits
+// are enough to place an entry, as the index never has more than 2^32 slots.
+uint32_t IndexHash(std::string_view phrase)
+{
+    const std::array<uint8_t, 256>& lower = LowerBytes();
+    uint32_t hash = 2166136261U;
+    for (const char c : phrase) {
+        hash = (hash ^ lower[static_cast<uint8_t>(c)]) * 16777619U;
+    }
+    return hash;
 }
 
 std::string SetAsideTag()
@@ -173,8 +201,8 @@ void PhraseTable::SetCell(int column, int row, std::string_view text)
 
 int PhraseTable::Find(std::string_view phrase) const
 {
-    const auto found = index_.find(AnsiLowerCase(phrase));
-    return found == index_.end() ? -1 : found->second.firstRow;
+    const size_t slot = FindSlot(phrase, IndexHash(phrase));
+    return index_[slot].rows == 0 ? -1 : index_[slot].firstRow;
 }
 
 void PhraseTable::AppendRow()
@@ -190,9 +218,9 @@ void PhraseTable::DeleteRow(int row)
     }
     UnindexRow(row);
     rows_.erase(rows_.begin() + row);
-    for (auto& [phrase, entry] : index_) {
-        if (entry.firstRow > row) {
-            --entry.firstRow;
+    for (auto& slot : index_) {
+        if (slot.rows != 0 && slot.firstRow > row) {
+            --slot.firstRow;
         }
     }
     if (RowCount() <= fixedRows_) {
@@ -204,11 +232,7 @@ void PhraseTable::DeleteRow(int row)
 void PhraseTable::IndexEmptyRows(int firstRow, int rows)
 {
     try {
-        auto [entry, added] = index_.try_emplace(std::string(), IndexEntry{firstRow, rows});
-        if (!added) {
-            entry->second.firstRow = std::min(entry->second.firstRow, firstRow);
-            entry->second.rows += rows;
-        }
+        AddToIndex(firstRow, rows);
     } catch (...) {
         rows_.resize(firstRow);
         throw;
@@ -217,30 +241,46 @@ void PhraseTable::IndexEmptyRows(int firstRow, int rows)
 
 void PhraseTable::IndexRow(int row)
 {
-    auto [entry, added] = index_.try_emplace(AnsiLowerCase(rows_[row].phrase), IndexEntry{row, 1});
-    if (!added) {
-        entry->second.firstRow = std::min(entry->second.firstRow, row);
-        ++entry->second.rows;
+    AddToIndex(row, 1);
+}
+
+// `rows` rows from `row` on, all holding row `row`'s phrase.
+void PhraseTable::AddToIndex(int row, int rows)
+{
+    if ((indexUsed_ + 1) * 2 > index_.size()) {
+        ResizeIndex(indexUsed_ + 1);
+    }
+    const std::string& phrase = rows_[row].phrase;
+    const uint32_t hash = IndexHash(phrase);
+    IndexSlot& slot = index_[FindSlot(phrase, hash)];
+    if (slot.rows == 0) {
+        slot = IndexSlot{row, rows, hash};
+        ++indexUsed_;
+    } else {
+        slot.firstRow = std::min(slot.firstRow, row);
+        slot.rows += rows;
     }
 }
 
 // The row still holds its phrase; when it was the first of several, the next one takes over.
 void PhraseTable::UnindexRow(int row)
 {
-    const auto entry = index_.find(AnsiLowerCase(rows_[row].phrase));
-    if (entry == index_.end()) {
+    const std::string& phrase = rows_[row].phrase;
+    const size_t found = FindSlot(phrase, IndexHash(phrase));
+    IndexSlot& slot = index_[found];
+    if (slot.rows == 0) {
         return;
     }
-    if (--entry->second.rows == 0) {
-        index_.erase(entry);
+    if (--slot.rows == 0) {
+        FreeSlot(found);
         return;
     }
-    if (entry->second.firstRow != row) {
+    if (slot.firstRow != row) {
         return;
     }
     for (int next = row + 1; next < RowCount(); ++next) {
-        if (AnsiSameText(rows_[next].phrase, entry->first)) {
-            entry->second.firstRow = next;
+        if (AnsiSameText(rows_[next].phrase, phrase)) {
+            slot.firstRow = next;
             return;
         }
     }
@@ -249,9 +289,62 @@ void PhraseTable::UnindexRow(int row)
 void PhraseTable::RebuildIndex()
 {
     index_.clear();
-    index_.reserve(rows_.size());
+    indexUsed_ = 0;
+    ResizeIndex(rows_.size());
     for (int row = 0; row < RowCount(); ++row) {
         IndexRow(row);
+    }
+}
+
+// The slot holding `phrase`, or the free slot where it would go.
+size_t PhraseTable::FindSlot(std::string_view phrase, uint32_t hash) const
+{
+    const size_t mask = index_.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const IndexSlot& entry = index_[slot];
+        if (entry.rows == 0 || (entry.hash == hash && AnsiSameText(rows_[entry.firstRow].phrase, phrase))) {
+            return slot;
+        }
+    }
+}
+
+// Moves later slots of the same probe run back, so that no lookup stops early at the freed slot.
+void PhraseTable::FreeSlot(size_t slot)
+{
+    const size_t mask = index_.size() - 1;
+    index_[slot] = IndexSlot{};
+    --indexUsed_;
+    for (size_t next = (slot + 1) & mask; index_[next].rows != 0; next = (next + 1) & mask) {
+        const size_t home = index_[next].hash & mask;
+        const bool homeInGap = slot <= next ? (slot < home && home <= next) : (slot < home || home <= next);
+        if (!homeInGap) {
+            index_[slot] = index_[next];
+            index_[next] = IndexSlot{};
+            slot = next;
+        }
+    }
+}
+
+void PhraseTable::ResizeIndex(size_t forEntries)
+{
+    size_t size = 16;
+    while (size < forEntries * 2) {
+        size *= 2;
+    }
+    if (size <= index_.size()) {
+        return;
+    }
+    std::vector<IndexSlot> old(size);
+    old.swap(index_);
+    const size_t mask = size - 1;
+    for (const IndexSlot& entry : old) {
+        if (entry.rows != 0) {
+            size_t slot = entry.hash & mask;
+            while (index_[slot].rows != 0) {
+                slot = (slot + 1) & mask;
+            }
+            index_[slot] = entry;
+        }
     }
 }
 

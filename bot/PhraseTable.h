@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The bot's phrase base: an ordered table of (phrase, reply) rows of Windows-1251 byte strings.
@@ -89,9 +88,12 @@ private:
         std::string phrase;
         std::string reply;
     };
-    struct IndexEntry {
-        int firstRow;
-        int rows;
+    // One slot of the index: the phrases equal to row `firstRow`'s ignoring case, and how many
+    // rows hold them. A slot with no rows is free.
+    struct IndexSlot {
+        int firstRow = 0;
+        int rows = 0;
+        uint32_t hash = 0;
     };
 
     std::string& CellRef(int column, int row);
@@ -100,13 +102,19 @@ private:
                     PhraseBaseLoad& outcome);
     void IndexRow(int row);
     void IndexEmptyRows(int firstRow, int rows);
+    void AddToIndex(int row, int rows);
     void UnindexRow(int row);
     void RebuildIndex();
+    size_t FindSlot(std::string_view phrase, uint32_t hash) const;
+    void FreeSlot(size_t slot);
+    void ResizeIndex(size_t forEntries);
 
     std::vector<Row> rows_;
     int fixedRows_ = 1;
-    // Lower-cased phrase -> its first row and how many rows hold it.
-    std::unordered_map<std::string, IndexEntry> index_;
+    // Open addressing with linear probing, keyed by the phrase of each slot's first row: the index
+    // holds row numbers only, no copies of the texts. Its size is a power of two, at most half used.
+    std::vector<IndexSlot> index_;
+    size_t indexUsed_ = 0;
     // The files on disk hold a base that was not read whole and are still in the way of a save.
     bool oldFilesInTheWay_ = false;
 };

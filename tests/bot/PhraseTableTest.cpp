@@ -548,10 +548,14 @@ TEST(PhraseTableFind, FollowsEveryEdit)
     EXPECT_EQ(table.Find("other"), 1);
 }
 
-// Random edits on a small table; every lookup must agree with a scan by the comparison rule.
+// Random edits on a small table; every lookup must agree with a scan by the comparison rule. The
+// numbered phrases fill the index enough for entries to share probe runs and be freed among them.
 TEST(PhraseTableFind, AgreesWithAScanAfterRandomEdits)
 {
-    const std::vector<std::string> phrases = {"", "a", "A", "b", Utf8ToAnsi("я"), Utf8ToAnsi("Я"), "ab"};
+    std::vector<std::string> phrases = {"", "a", "A", "b", Utf8ToAnsi("я"), Utf8ToAnsi("Я"), "ab"};
+    for (int n = 0; n < 40; ++n) {
+        phrases.push_back((n % 2 == 0 ? "p" : "P") + std::to_string(n / 2));
+    }
     std::mt19937 random(20261212);
     auto pick = [&](int size) { return std::uniform_int_distribution<int>(0, size - 1)(random); };
     PhraseTable table;
@@ -559,7 +563,7 @@ TEST(PhraseTableFind, AgreesWithAScanAfterRandomEdits)
         switch (pick(5)) {
         case 0: table.AppendRow(); break;
         case 1: table.DeleteRow(pick(table.RowCount())); break;
-        case 2: table.SetRowCount(pick(12)); break;
+        case 2: table.SetRowCount(pick(40)); break;
         default:
             table.SetCell(PhraseTable::PhraseColumn, pick(table.RowCount()),
                           phrases[static_cast<size_t>(pick(static_cast<int>(phrases.size())))]);
