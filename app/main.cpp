@@ -1,8 +1,12 @@
 #include "app/WindowProgram.h"
 #include "bot/CommandLine.h"
 #include "bot/HeadlessBot.h"
+#include "bot/ServiceQuery.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
+#include <iostream>
 
 // Reads the command line and hands over to the windows or to the headless bot; the headless path
 // never makes a GUI application, so it needs no display.
@@ -21,6 +25,10 @@ int main(int argc, char** argv)
     if (options.version) {
         std::puts("parrox " PARROX_VERSION);
         return 0;
+    }
+    if (IsServiceQuery(options)) {
+        QCoreApplication application(argc, argv);
+        return RunServiceQuery(options, std::cout, std::cerr);
     }
     return options.headless ? HeadlessBot::Run(argc, argv, options) : RunWindowProgram(argc, argv, options);
 }

@@ -84,6 +84,10 @@ std::string ApplyOption(ParseState& state, const std::string& name, const std::s
         options.uin = ParseUin(value);
         return options.uin ? "" : "--uin: '" + value + "' is not a UIN (a number from 0 to 2147483647)";
     }
+    if (name == "--info") {
+        options.infoUin = ParseUin(value);
+        return options.infoUin ? "" : "--info: '" + value + "' is not a UIN (a number from 0 to 2147483647)";
+    }
     if (name == "--password-file") {
         state.passwordFile = value;
         return "";
@@ -119,13 +123,16 @@ bool* FlagOption(CommandLineOptions& options, const std::string& name)
         return &options.reconnect;
     if (name == "--no-direct")
         return &options.noDirect;
+    if (name == "--register")
+        return &options.registerNew;
     return nullptr;
 }
 
 bool TakesValue(const std::string& name)
 {
     return name == "--server" || name == "--uin" || name == "--password-file" || name == "--data-dir" ||
-           name == "--proxy" || name == "--proxy-password-file" || name == "--gateway";
+           name == "--proxy" || name == "--proxy-password-file" || name == "--gateway" ||
+           name == "--info";
 }
 
 std::string ParseArguments(ParseState& state, const std::vector<std::string>& arguments)
@@ -160,10 +167,26 @@ std::string ParseArguments(ParseState& state, const std::vector<std::string>& ar
     return "";
 }
 
+// The one-shot modes: --info signs on as --uin; --register has no UIN yet, only the password.
+std::string CheckModes(const ParseState& state)
+{
+    const CommandLineOptions& options = state.result.options;
+    if (options.infoUin && options.registerNew) {
+        return "--info and --register exclude each other";
+    }
+    if (options.infoUin && !options.uin) {
+        return "--info needs --uin and --password-file";
+    }
+    if (options.registerNew && (options.uin || !state.passwordFile)) {
+        return "--register needs --password-file and no --uin";
+    }
+    return "";
+}
+
 std::string ReadPassword(ParseState& state)
 {
     CommandLineOptions& options = state.result.options;
-    if (options.uin.has_value() != state.passwordFile.has_value()) {
+    if (!options.registerNew && options.uin.has_value() != state.passwordFile.has_value()) {
         return options.uin ? "--uin needs --password-file" : "--password-file needs --uin";
     }
     if (!state.passwordFile) {
@@ -201,6 +224,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments)
     ParseState state;
     std::string error = ParseArguments(state, arguments);
     if (error.empty()) {
+        error = CheckModes(state);
+    }
+    if (error.empty()) {
         error = ReadPassword(state);
     }
     if (error.empty()) {
@@ -223,6 +249,8 @@ std::string CommandLineUsage()
            "       parrox --headless --uin N --password-file PATH [--server HOST[:PORT]] [--data-dir DIR] [--reconnect]\n"
            "  either with [--proxy KIND://[USER@]HOST:PORT [--proxy-password-file PATH]] [--gateway HOST]\n"
            "              [--no-direct]\n"
+           "       parrox --info UIN --uin N --password-file PATH [--server HOST[:PORT]]\n"
+           "       parrox --register --password-file PATH [--server HOST[:PORT]]\n"
            "  --server HOST[:PORT]  the login server (port 5190 when not given)\n"
            "  --uin N               sign the bot on at start with this UIN ...\n"
            "  --password-file PATH  ... and the password on the first line of this file\n"
@@ -242,6 +270,8 @@ std::string CommandLineUsage()
            "                        the proxy user's password on the first line of this file\n"
            "  --gateway HOST        the HTTP tunnel's gateway (default http.proxy.icq.com)\n"
            "  --no-direct           do not listen for direct connections from other ICQ clients\n"
+           "  --info UIN            sign on, print that user's information (UTF-8) and end, without a window\n"
+           "  --register            register a new UIN with the password of the file, print it and end\n"
            "  --help                show this text\n"
            "  --version             show the version\n";
 }

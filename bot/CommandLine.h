@@ -12,8 +12,10 @@
 struct CommandLineOptions {
     std::optional<ServerAddress> server;
     std::optional<uint32_t> uin;
-    std::string password;  // the first line of the password file; set only with `uin`
+    std::string password;  // the first line of the password file; set only with `uin` or `registerNew`
     std::optional<std::string> dataDir;
+    std::optional<uint32_t> infoUin;  // print this user's information and end
+    bool registerNew = false;         // register a new UIN and end
     bool noDirect = false;  // no listening port for direct connections
     std::optional<ProxySetting> proxy;  // its password from --proxy-password-file
     std::optional<std::string> gateway;  // the HTTP tunnel's gateway host

@@ -2,6 +2,7 @@
 
 #include "common/ICQTypes.h"
 #include "icq/ServerRecords.h"
+#include "icq/ServicePackets.h"
 
 #include <QDateTime>
 
@@ -45,6 +46,27 @@ public:
     void SignOn(uint32_t Status, bool Birthday);
     // Sends a plain text message while logged in; does nothing otherwise.
     void SendText(uint32_t UIN, const std::string& Msg);
+
+    // ---- The other services: each sends its request while logged in and does nothing otherwise;
+    // the answers come as the events below ----
+    void RequestInfo(uint32_t UIN);
+    void RequestInfoShort(uint32_t UIN);
+    void SearchByUIN(uint32_t UIN);
+    void SearchByEmail(const std::string& Email);
+    void SearchByName(const std::string& Nick, const std::string& First, const std::string& Last);
+    void RequestContactList();
+    void SendAuthRequest(uint32_t UIN, const std::string& Reason);
+    void SendAuthResponse(uint32_t UIN, bool Grant, const std::string& Reason);
+    void SendSMS(const std::string& Destination, const std::string& Text);
+    void SetGeneralInfo(const TGeneralInfo& Info);
+    void SetMoreInfo(const TMoreInfo& Info);
+    void SetAboutInfo(const std::string& About);
+    void ChangePassword(const std::string& NewPassword);
+    void SetAuthorizationRequired(bool Required);
+    void Unregister(const std::string& Password);
+    // Connects to the login server to register a new number with this password instead of signing
+    // on; OnNewUINRegistered or OnNewUINRefused ends it and the connection.
+    void RegisterNewUIN(const std::string& Password);
 
     // ---- Published properties (plain fields unless they need a setter) ----
     bool DisableDirectConnections = false;
@@ -186,6 +208,11 @@ private:
     void ActOn(TServerSnac& Snac);
     void ActOn(TServerRecord& Record);
     void SendPeerAck(const TPeerAckRequest& Ack);
+    // Builds and sends one request, only while logged in.
+    void SendRequest(const std::function<void(TPacketBuffer&)>& Build);
+    // The UIN a reply's request sequence was recorded with; `Forget` takes the line out.
+    std::string RequestedUin(TStringList& Requests, uint16_t Seq, bool Forget);
+    void EndRegistration();
     void DeleteStoredMessages();
     // Raises an event with the client as sender, when a handler is assigned.
     template <typename Event, typename... Args>

@@ -1,20 +1,6 @@
 #include "transport/EventSocket.h"
 
-#include <utility>
-
-namespace {
-
-// The handler is called through a copy: it may destroy the socket, and with it the event member.
-template <typename Handler, typename... Args>
-void Raise(const Handler& handler, Args&&... args)
-{
-    if (!handler)
-        return;
-    Handler call = handler;
-    call(std::forward<Args>(args)...);
-}
-
-}  // namespace
+#include "transport/RaiseEvent.h"
 
 TEventSocket::~TEventSocket()
 {
@@ -36,37 +22,37 @@ void TEventSocket::FinishHandshake(const uint8_t* Rest, uint32_t Count)
 void TEventSocket::DoError()
 {
     TProxySocket::DoError();
-    Raise(OnError, this, ERR_SOCKET, ErrorText);
+    RaiseEvent(OnError, this, ERR_SOCKET, ErrorText);
 }
 
 void TEventSocket::DoConnect()
 {
     TProxySocket::DoConnect();
     if (Established || ConnectReportedAtOnce)
-        Raise(OnConnect, this);
+        RaiseEvent(OnConnect, this);
 }
 
 void TEventSocket::DoConnectError()
 {
     TProxySocket::DoConnectError();
-    Raise(OnConnectError, this);
+    RaiseEvent(OnConnectError, this);
 }
 
 void TEventSocket::DoDisconnect()
 {
     TProxySocket::DoDisconnect();
-    Raise(OnDisconnect, this);
+    RaiseEvent(OnDisconnect, this);
 }
 
 void TEventSocket::DoReceive()
 {
     TProxySocket::DoReceive();
     if (Established)
-        Raise(OnReceive, this, RecvData, RecvLength);
+        RaiseEvent(OnReceive, this, RecvData, RecvLength);
 }
 
 void TEventSocket::DoDataSent()
 {
     TProxySocket::DoDataSent();
-    Raise(OnDataSent, this);
+    RaiseEvent(OnDataSent, this);
 }

@@ -1,33 +1,18 @@
 #include "transport/MySocket.h"
 
 #include "transport/EventSocket.h"
-
-#include <utility>
-
-namespace {
-
-// The handler is called through a copy: it may destroy the wrapper, and with it the event member.
-template <typename Handler, typename... Args>
-void Raise(const Handler& handler, Args&&... args)
-{
-    if (!handler)
-        return;
-    Handler call = handler;
-    call(std::forward<Args>(args)...);
-}
-
-}  // namespace
+#include "transport/RaiseEvent.h"
 
 TMySocket::TMySocket() : inner(std::make_unique<TEventSocket>())
 {
-    inner->OnConnectError = [this](TEventSocket*) { Raise(OnConnectError, this); };
-    inner->OnConnect = [this](TEventSocket*) { Raise(OnConnect, this); };
-    inner->OnError = [this](TEventSocket*, TErrorType Type, std::string Text) { Raise(OnError, this, Type, Text); };
-    inner->OnDataSent = [this](TEventSocket*) { Raise(OnDataSent, this); };
+    inner->OnConnectError = [this](TEventSocket*) { RaiseEvent(OnConnectError, this); };
+    inner->OnConnect = [this](TEventSocket*) { RaiseEvent(OnConnect, this); };
+    inner->OnError = [this](TEventSocket*, TErrorType Type, std::string Text) { RaiseEvent(OnError, this, Type, Text); };
+    inner->OnDataSent = [this](TEventSocket*) { RaiseEvent(OnDataSent, this); };
     // The inner socket has already disconnected itself when it reports the end of the connection.
-    inner->OnDisconnect = [this](TEventSocket*) { Raise(OnDisconnect, this); };
+    inner->OnDisconnect = [this](TEventSocket*) { RaiseEvent(OnDisconnect, this); };
     inner->OnReceive = [this](TEventSocket* Sender, const uint8_t* Buffer, uint32_t Length) {
-        Raise(OnReceive, this, Handle != -1 ? Handle : Sender->Socket, Buffer, Length);
+        RaiseEvent(OnReceive, this, Handle != -1 ? Handle : Sender->Socket, Buffer, Length);
     };
 }
 

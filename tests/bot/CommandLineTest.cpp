@@ -50,6 +50,13 @@ TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
         {"server without host", {"--server", ":5190"}, "--server: ':5190'"},
         {"data dir missing", {"--data-dir", PathOf("none")}, "--data-dir:"},
         {"help with value", {"--help=yes"}, "--help takes no value"},
+        {"info without sign-on", {"--info", "1001"}, "--info needs --uin and --password-file"},
+        {"info not a uin", {"--info", "x", "--uin", "1", "--password-file", password}, "--info: 'x'"},
+        {"register without password", {"--register"}, "--register needs --password-file and no --uin"},
+        {"register with uin", {"--register", "--uin", "1", "--password-file", password},
+         "--register needs --password-file and no --uin"},
+        {"info and register", {"--register", "--info", "5", "--password-file", password},
+         "--info and --register exclude each other"},
         {"no-direct with value", {"--no-direct=1"}, "--no-direct takes no value"},
         {"proxy kind unknown", {"--proxy", "ftp://h:21"}, "--proxy: not KIND://"},
         {"proxy without port", {"--proxy", "socks5://h"}, "--proxy: not KIND://"},
@@ -100,6 +107,21 @@ TEST_F(CommandLine, SignOnOptionsTakeThePasswordFromTheFirstLineOfTheFile)
     EXPECT_EQ(result.options.uin, 123456u);
     EXPECT_EQ(result.options.password, "pa ss");
     EXPECT_EQ(result.options.dataDir, Folder());
+}
+
+TEST_F(CommandLine, OneShotModesTakeTheirUinAndPassword)
+{
+    const std::string password = WritePasswordFile("secret\n");
+    const CommandLineResult info = ParseCommandLine({"--info", "1001", "--uin", "123456", "--password-file", password});
+    ASSERT_EQ(info.error, "");
+    EXPECT_EQ(info.options.infoUin, 1001u);
+    EXPECT_EQ(info.options.uin, 123456u);
+    EXPECT_EQ(info.options.password, "secret");
+    const CommandLineResult registration = ParseCommandLine({"--register", "--password-file", password});
+    ASSERT_EQ(registration.error, "");
+    EXPECT_TRUE(registration.options.registerNew);
+    EXPECT_FALSE(registration.options.uin);
+    EXPECT_EQ(registration.options.password, "secret");
 }
 
 TEST_F(CommandLine, EmptyPasswordFileGivesEmptyPassword)

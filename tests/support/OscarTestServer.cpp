@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 
 namespace parrox::test {
 
@@ -53,6 +52,11 @@ uint16_t BigEndian16(const std::string& bytes, size_t at)
     if (at + 2 > bytes.size())
         return 0;
     return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) << 8 | static_cast<uint8_t>(bytes[at + 1]));
+}
+
+uint16_t LittleEndian16(const std::string& bytes, size_t at)
+{
+    return static_cast<uint16_t>(BigEndian16(bytes, at) >> 8 | (BigEndian16(bytes, at) & 0xFF) << 8);
 }
 
 // The TLVs of a run, by type (the first of each type wins).
@@ -343,6 +347,42 @@ void OscarTestServer::SendDisconnectNotice(uint16_t reason, const std::string& d
     SendFrame(4, Bytes().Tlv(0x0009, Bytes().U16(reason).Text).Tlv(0x000B, description).Text);
 }
 
+void OscarTestServer::ScriptInfoReplies(uint16_t requestSubType, const std::vector<std::string>& replies)
+{
+    std::lock_guard guard(Lock);
+    InfoScripts[requestSubType] = replies;
+}
+
+void OscarTestServer::ScriptSnacReply(uint16_t family, uint16_t subType, uint16_t replyFamily, uint16_t replySubType,
+                                      uint16_t flags, const std::string& body)
+{
+    std::lock_guard guard(Lock);
+    SnacScripts[uint32_t{family} << 16 | subType] = Bytes().U16(replyFamily).U16(replySubType).U16(flags).U32(0).Raw(body).Text;
+}
+
+// Replies to a scripted request; returns whether the SNAC was one.
+bool OscarTestServer::AnswerScripted(Connection& connection, const RecordedFrame& frame)
+{
+    const auto snac = SnacScripts.find(uint32_t{frame.Family()} << 16 | frame.SubType());
+    if (snac != SnacScripts.end()) {
+        QueueFrame(connection, 2, snac->second);
+        return true;
+    }
+    // The request's block: TLV 1 header, length, UIN, type, sequence and subtype, little-endian.
+    const std::string body = frame.SnacBody();
+    if (!frame.IsSnac(0x15, 2) || body.size() < 16)
+        return false;
+    const auto replies = InfoScripts.find(static_cast<uint16_t>(LittleEndian16(body, 14)));
+    if (replies == InfoScripts.end())
+        return false;
+    for (const std::string& reply : replies->second) {
+        Bytes chunk;
+        chunk.Raw(body.substr(6, 4)).U16LE(0x07DA).Raw(body.substr(12, 2)).Raw(reply);
+        QueueSnac(connection, 0x15, 3, 0, Bytes().Tlv(0x0001, Bytes().U16LE(chunk.Text.size()).Raw(chunk.Text).Text).Text);
+    }
+    return true;
+}
+
 void OscarTestServer::DropConnections()
 {
     {
@@ -576,6 +616,10 @@ void OscarTestServer::HandleFrame(Connection& connection, const RecordedFrame& f
 
 void OscarTestServer::HandleLoginFrame(Connection& connection, const RecordedFrame& frame)
 {
+    if (frame.Channel == 2) {
+        AnswerScripted(connection, frame);
+        return;
+    }
     if (frame.Channel == 4) {
         connection.CloseWhenSent = true;
         return;
@@ -606,6 +650,9 @@ void OscarTestServer::HandleLoginFrame(Connection& connection, const RecordedFra
 
 void OscarTestServer::HandleServiceFrame(Connection& connection, const RecordedFrame& frame)
 {
+    // The empty sign-on frame that follows an accepted unregistration needs no answer.
+    if (frame.Channel == 1 && frame.Data().empty())
+        return;
     if (frame.Channel == 1) {
         const auto tlvs = ParseTlvs(frame.Data(), 4);
         const auto cookie = tlvs.find(0x0006);
@@ -640,6 +687,8 @@ void OscarTestServer::HandleServiceSnac(Connection& connection, const RecordedFr
         ++ClientReadyTotal;
     } else if (frame.IsSnac(4, 6)) {
         ++TextMessageTotal;
+    } else {
+        AnswerScripted(connection, frame);
     }
 }
 

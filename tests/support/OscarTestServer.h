@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,15 @@ public:
     // When false, the service server leaves the privacy-rights request unanswered and the set-up unfinished.
     void SetFinishSetup(bool finish);
 
+    // ---- Scripted replies to the client's requests, on either server ----
+    // Answers each server-side information request of the meta type whose subtype is `requestSubType`
+    // with these SNACs (15, 03), in order; each reply is given as its bytes after the echoed request
+    // sequence (subtype, status, fields), and the server wraps it with the request's own UIN and sequence.
+    void ScriptInfoReplies(uint16_t requestSubType, const std::vector<std::string>& replies);
+    // Answers each SNAC (family, subType) the client sends with the SNAC (replyFamily, replySubType).
+    void ScriptSnacReply(uint16_t family, uint16_t subType, uint16_t replyFamily, uint16_t replySubType,
+                         uint16_t flags, const std::string& body);
+
     // ---- Scripted packets to the newest service connection (dropped when there is none) ----
     void SendRaw(const std::string& bytes);
     void SendFrame(uint8_t channel, const std::string& data);
@@ -121,6 +131,7 @@ private:
     void QueueSnac(Connection& connection, uint16_t family, uint16_t subType, uint16_t flags,
                    const std::string& body);
     Connection* NewestService();
+    bool AnswerScripted(Connection& connection, const RecordedFrame& frame);
     void Wake();
 
     mutable std::mutex Lock;
@@ -133,6 +144,8 @@ private:
     std::string LoginReply;
     std::string ServiceAddress;
     bool FinishSetup = true;
+    std::map<uint16_t, std::vector<std::string>> InfoScripts;
+    std::map<uint32_t, std::string> SnacScripts;
     int LoginPacketCount = 0;
     int ClientReadyTotal = 0;
     int TextMessageTotal = 0;

@@ -163,11 +163,18 @@ TEST_F(ListeningServerTest, AcceptedSocketSendsAndReportsThePeersClose)
 {
     ListenAnywhere();
     auto client = std::make_unique<Client>(server.BoundPort());
-    ASSERT_TRUE(WaitUntil([&] { return accepted.size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return accepted.size() == 1 && !events.empty(); }));
     accepted[0]->Send("ab", 2);
-    char reply[2] = {};
-    ASSERT_EQ(::recv(client->handle, reply, 2, MSG_WAITALL), 2);
-    EXPECT_EQ(std::string(reply, 2), "ab");
+    // The main thread keeps running its loop while it waits: the socket's events need it.
+    std::string reply;
+    ASSERT_TRUE(WaitUntil([&] {
+        char bytes[2];
+        const ssize_t got = ::recv(client->handle, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got > 0)
+            reply.append(bytes, got);
+        return reply.size() >= 2;
+    }));
+    EXPECT_EQ(reply, "ab");
     client.reset();
     EXPECT_TRUE(WaitUntil([&] { return !events.empty() && events.back() == "disconnect"; }));
 }

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "icq/PacketBuffer.h"
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Builders of the requests to the service's other services: user information, searches, profile
+// changes, SMS, unregistration (server-side information requests, SNAC (15, 02)), and the
+// server-stored contact list and authorisation (family 13). Each leaves one complete FLAP frame in
+// `buffer` and advances the FLAP counter once; the information requests also advance `metaSeq`
+// and go out with its value before the call, which the server echoes in its reply. Texts are
+// Windows-1251 bytes as the service's information requests carry them, except where a builder
+// says UTF-8.
+
+// The own profile's general part, as SetGeneralInfo sends it.
+struct TGeneralInfo {
+    std::string NickName;
+    std::string FirstName;
+    std::string LastName;
+    std::string Email;
+    std::string City;
+    std::string State;
+    std::string Phone;
+    std::string Fax;
+    std::string Street;
+    std::string Cellular;
+    std::string Zip;
+    uint16_t Country = 0;  // the country code of the user-information tables
+    uint8_t TimeZone = 0;
+    bool PublishEmail = false;
+};
+
+// The own profile's further part, as SetMoreInfo sends it; languages are codes of the tables.
+struct TMoreInfo {
+    uint16_t Age = 0;
+    uint8_t Gender = 0;
+    std::string HomePage;
+    uint16_t BirthYear = 0;
+    uint8_t BirthMonth = 0;
+    uint8_t BirthDay = 0;
+    uint8_t Lang1 = 0;
+    uint8_t Lang2 = 0;
+    uint8_t Lang3 = 0;
+};
+
+// The information-request type of every request below, and the subtypes that name each request.
+constexpr uint16_t InfoRequestMeta = 0x07D0;
+constexpr uint16_t MetaSetGeneralInfo = 0x03EA;
+constexpr uint16_t MetaSetMoreInfo = 0x03FD;
+constexpr uint16_t MetaSetAboutInfo = 0x0406;
+constexpr uint16_t MetaSetPermissions = 0x0424;
+constexpr uint16_t MetaSetPassword = 0x042E;
+constexpr uint16_t MetaFullInfo = 0x04B2;
+constexpr uint16_t MetaShortInfo = 0x04BA;
+constexpr uint16_t MetaUnregister = 0x04C4;
+constexpr uint16_t MetaSearchByName = 0x0515;
+constexpr uint16_t MetaSearchByUin = 0x0569;
+constexpr uint16_t MetaSearchByEmail = 0x0573;
+constexpr uint16_t MetaSendSms = 0x1482;
+
+void BuildFullInfoRequest(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
+                          uint32_t uin);
+void BuildShortInfoRequest(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
+                           uint32_t uin);
+void BuildSearchByUin(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq, uint32_t uin);
+void BuildSearchByEmail(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
+                        std::string_view email);
+void BuildSearchByName(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
+                       std::string_view nick, std::string_view first, std::string_view last);
+void BuildSetGeneralInfo(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
+                         const TGeneralInfo& info);
+void BuildSetMoreInfo(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
+                      const TMoreInfo& info);
+void BuildSetAboutInfo(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
+                       std::string_view about);
+void BuildChangePassword(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
+                         std::string_view password);
+// Whether others need this UIN's permission to add it to their lists.
+void BuildSetAuthorization(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
+                           bool required);
+void BuildUnregister(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
+                     std::string_view password);
+// The message goes as UTF-8 inside the service's XML request, with the sending time in GMT.
+void BuildSendSms(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
+                  std::string_view destination, std::string_view text, const QDateTime& sentUtc);
+
+// SNAC (13, 04): asks for the whole server-stored contact list.
+void BuildServerListRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
+// SNAC (13, 18): asks `uin` for permission to add it; the reason goes as UTF-8.
+void BuildAuthRequest(TPacketBuffer& buffer, uint16_t& flapSeq, std::string_view uin, std::string_view reason);
+// SNAC (13, 1A): grants or refuses `uin` the permission it asked for.
+void BuildAuthResponse(TPacketBuffer& buffer, uint16_t& flapSeq, std::string_view uin, bool grant,
+                       std::string_view reason);
