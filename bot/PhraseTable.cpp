@@ -218,10 +218,9 @@ void PhraseTable::DeleteRow(int row)
     }
     UnindexRow(row);
     rows_.erase(rows_.begin() + row);
+    // A free slot's row is 0, never above `row`: the walk needs no test for it and vectorises.
     for (auto& slot : index_) {
-        if (slot.rows != 0 && slot.firstRow > row) {
-            --slot.firstRow;
-        }
+        slot.firstRow -= slot.firstRow > row ? 1 : 0;
     }
     if (RowCount() <= fixedRows_) {
         fixedRows_ = RowCount() - 1;
