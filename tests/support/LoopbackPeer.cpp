@@ -12,25 +12,6 @@
 
 namespace parrox::test {
 
-namespace {
-
-int ListenOnLoopback(int backlog, uint16_t& port)
-{
-    const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (handle < 0 || ::bind(handle, reinterpret_cast<sockaddr*>(&address), size) != 0
-        || ::listen(handle, backlog) != 0
-        || ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        return -1;
-    port = ntohs(address.sin_port);
-    return handle;
-}
-
-}  // namespace
-
 LoopbackPeer::LoopbackPeer(int Backlog)
 {
     listener = ListenOnLoopback(Backlog, port);
@@ -192,6 +173,21 @@ int LoopbackPeer::HandleOf(std::size_t Index) const
 {
     std::lock_guard lock(mutex);
     return Index < connections.size() ? connections[Index].handle : -1;
+}
+
+int ListenOnLoopback(int backlog, uint16_t& port)
+{
+    const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (handle < 0 || ::bind(handle, reinterpret_cast<sockaddr*>(&address), size) != 0
+        || ::listen(handle, backlog) != 0
+        || ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return -1;
+    port = ntohs(address.sin_port);
+    return handle;
 }
 
 uint16_t RefusingPort()

@@ -64,6 +64,9 @@ private:
     std::thread serveThread;
 };
 
+// A socket listening on 127.0.0.1 with a free port, which goes into `port`; -1 when that fails.
+int ListenOnLoopback(int backlog, uint16_t& port);
+
 // A loopback port on which nothing listens, so connecting to it is refused.
 uint16_t RefusingPort();
 

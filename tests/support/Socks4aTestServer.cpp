@@ -53,16 +53,7 @@ void Answer(int client, uint8_t code)
 
 Socks4aTestServer::Socks4aTestServer()
 {
-    port = RefusingPort();
-    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const int on = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 8);
+    listener = ListenOnLoopback(8, port);
     // Never read: once rung it stays readable, so every thread sees the stop.
     bell = ::eventfd(0, EFD_CLOEXEC);
     acceptThread = std::thread([this] { Accept(); });

@@ -119,16 +119,7 @@ std::string Parameter(const std::string& path, const std::string& name)
 
 TunnelTestGateway::TunnelTestGateway()
 {
-    port = RefusingPort();
-    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const int on = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 16);
+    listener = ListenOnLoopback(16, port);
     bell = ::eventfd(0, EFD_CLOEXEC);
     thread = std::thread([this] { Run(); });
 }
