@@ -4,11 +4,13 @@
 #include "support/WaitUntil.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -71,9 +73,13 @@ void ProxyProcess::Stop()
     if (pid <= 0)
         return;
     ::kill(-pid, SIGTERM);
+    // A proxy may wait for its open connections (a tunnel's pending monitor request, held by a
+    // gateway that goes after it) before it ends: give it a second, then end the whole group.
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    for (int turn = 0; turn < 50 && ::waitpid(pid, &status, WNOHANG) == 0; ++turn)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ::kill(-pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
     pid = -1;
 }
 
