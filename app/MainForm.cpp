@@ -322,7 +322,8 @@ void Tmainfrm::N13Click()
 {
     const int row = CurrentRow();
     DisableForDialog();
-    dialogs_.changefrm->Open(table_.Cell(PhraseTable::PhraseColumn, row), table_.Cell(PhraseTable::ReplyColumn, row));
+    dialogs_.changefrm->Open(std::string(table_.Cell(PhraseTable::PhraseColumn, row)),
+                             std::string(table_.Cell(PhraseTable::ReplyColumn, row)));
 }
 
 void Tmainfrm::N4Click()

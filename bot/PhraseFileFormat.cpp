@@ -1,6 +1,33 @@
 #include "bot/PhraseFileFormat.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Reads until the end of the file through a small buffer that stays in the cache, so the content's
+// memory is written once rather than cleared first.
+bool ReadToEnd(int fd, size_t sizeHint, std::string& content)
+{
+    content.reserve(sizeHint + 1);
+    std::vector<char> chunk(256 * 1024);
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got == 0;
+        }
+        content.append(chunk.data(), static_cast<size_t>(got));
+    }
+}
+
+}  // namespace
 
 bool ReadFirstLine(const std::filesystem::path& file, std::string& line)
 {
@@ -15,33 +42,22 @@ bool ReadFirstLine(const std::filesystem::path& file, std::string& line)
     return !in.bad();
 }
 
-bool ReadRest(std::istream& in, std::string& content)
+WholeFileRead ReadWholeFile(const std::filesystem::path& file, std::string& content)
 {
     content.clear();
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        content.append(chunk, static_cast<size_t>(in.gcount()));
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return WholeFileRead::NotOpened;
     }
-    return in.eof() && !in.bad();
-}
-
-std::vector<std::string_view> SplitLines(std::string_view content)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < content.size()) {
-        const size_t end = content.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(content.substr(start));
-            break;
-        }
-        lines.push_back(content.substr(start, end - start));
-        start = end + 1;
-        if (content[end] == '\r' && start < content.size() && content[start] == '\n') {
-            ++start;
-        }
+    struct stat info {};
+    const size_t sizeHint = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    const bool read = ReadToEnd(fd, sizeHint, content);
+    ::close(fd);
+    if (!read) {
+        content.clear();
+        return WholeFileRead::Failed;
     }
-    return lines;
+    return WholeFileRead::Read;
 }
 
 void AppendLine(std::string& out, std::string_view cell)

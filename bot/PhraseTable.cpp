@@ -9,27 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
-#include <fstream>
 #include <new>
 #include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-const std::string& EmptyText()
-{
-    static const std::string empty;
-    return empty;
-}
-
-// Loading puts a blank into the cell of an empty line, and a blank for a NUL byte, as an edit does.
-std::string CellFromLine(std::string_view line)
-{
-    std::string cell = line.empty() ? std::string(" ") : std::string(line);
-    std::replace(cell.begin(), cell.end(), '\0', ' ');
-    return cell;
-}
 
 // The files in the order a save writes them; the first one names the save's commit record.
 const std::vector<std::string>& BaseFiles()
@@ -87,8 +72,12 @@ const std::array<uint8_t, 256>& LowerBytes()
     return lower;
 }
 
+// The lowest bit of an index slot's key: later rows may hold the slot's phrase as well.
+constexpr uint32_t Shared = 1;
+
 // FNV-1a over the lower-cased bytes: phrases AnsiSameText calls the same hash the same. 32 bits
-// are enough to place an entry, as the index never has more than 2^32 slots.
+// are enough to place an entry, as the index never has more than 2^32 slots; the lowest bit is
+// left for Shared.
 uint32_t IndexHash(std::string_view phrase)
 {
     const std::array<uint8_t, 256>& lower = LowerBytes();
@@ -96,7 +85,7 @@ uint32_t IndexHash(std::string_view phrase)
     for (const char c : phrase) {
         hash = (hash ^ lower[static_cast<uint8_t>(c)]) * 16777619U;
     }
-    return hash;
+    return hash & ~Shared;
 }
 
 std::string SetAsideTag()
@@ -128,27 +117,41 @@ std::string PhraseBaseLoad::Describe(const std::filesystem::path& baseDir) const
     return line;
 }
 
-PhraseTable::PhraseTable() : rows_(2)
+PhraseTable::PhraseTable()
 {
-    rows_[0].phrase = Utf8ToAnsi("Фраза:");
-    rows_[0].reply = Utf8ToAnsi("        Ответ бота :");
+    ResizeColumns(2);
+    phrases_.Set(0, Utf8ToAnsi("Фраза:"));
+    replies_.Set(0, Utf8ToAnsi("        Ответ бота :"));
     RebuildIndex();
 }
 
 int PhraseTable::RowCount() const
 {
-    return static_cast<int>(rows_.size());
+    return static_cast<int>(phrases_.Rows());
+}
+
+// Both columns or neither.
+void PhraseTable::ResizeColumns(size_t rows)
+{
+    const size_t before = phrases_.Rows();
+    phrases_.Resize(rows);
+    try {
+        replies_.Resize(rows);
+    } catch (...) {
+        phrases_.Resize(before);
+        throw;
+    }
 }
 
 void PhraseTable::SetRowCount(int count)
 {
     count = std::max(count, 1);
     if (count < RowCount()) {
-        rows_.resize(count);
+        ResizeColumns(count);
         RebuildIndex();
     } else if (count > RowCount()) {
         const int firstNew = RowCount();
-        rows_.resize(count);
+        ResizeColumns(count);
         IndexEmptyRows(firstNew, count - firstNew);
     }
     if (count <= fixedRows_) {
@@ -166,20 +169,15 @@ int PhraseTable::PhraseCount() const
     return RowCount() - 1;
 }
 
-const std::string& PhraseTable::Cell(int column, int row) const
+std::string_view PhraseTable::Cell(int column, int row) const
 {
     if (row < 0 || row >= RowCount()) {
-        return EmptyText();
+        return {};
     }
     if (column == PhraseColumn) {
-        return rows_[row].phrase;
+        return phrases_.Cell(row);
     }
-    return column == ReplyColumn ? rows_[row].reply : EmptyText();
-}
-
-std::string& PhraseTable::CellRef(int column, int row)
-{
-    return column == PhraseColumn ? rows_[row].phrase : rows_[row].reply;
+    return column == ReplyColumn ? replies_.Cell(row) : std::string_view();
 }
 
 void PhraseTable::SetCell(int column, int row, std::string_view text)
@@ -187,27 +185,29 @@ void PhraseTable::SetCell(int column, int row, std::string_view text)
     if (row < 0 || row >= RowCount() || (column != PhraseColumn && column != ReplyColumn)) {
         return;
     }
-    std::string single(text);
-    std::replace_if(single.begin(), single.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; },
-                    ' ');
-    if (column == PhraseColumn) {
-        UnindexRow(row);
+    if (column == ReplyColumn) {
+        replies_.Set(row, text);
+        return;
     }
-    CellRef(column, row) = std::move(single);
-    if (column == PhraseColumn) {
+    UnindexRow(row);
+    try {
+        phrases_.Set(row, text);
+    } catch (...) {
         IndexRow(row);
+        throw;
     }
+    IndexRow(row);
 }
 
 int PhraseTable::Find(std::string_view phrase) const
 {
     const size_t slot = FindSlot(phrase, IndexHash(phrase));
-    return index_[slot].rows == 0 ? -1 : index_[slot].firstRow;
+    return index_[slot].firstRow;
 }
 
 void PhraseTable::AppendRow()
 {
-    rows_.emplace_back();
+    ResizeColumns(phrases_.Rows() + 1);
     IndexRow(RowCount() - 1);
 }
 
@@ -217,8 +217,9 @@ void PhraseTable::DeleteRow(int row)
         return;
     }
     UnindexRow(row);
-    rows_.erase(rows_.begin() + row);
-    // A free slot's row is 0, never above `row`: the walk needs no test for it and vectorises.
+    phrases_.Erase(row);
+    replies_.Erase(row);
+    // A free slot's row is -1, never above `row`: the walk needs no test for it and vectorises.
     for (auto& slot : index_) {
         slot.firstRow -= slot.firstRow > row ? 1 : 0;
     }
@@ -231,77 +232,94 @@ void PhraseTable::DeleteRow(int row)
 void PhraseTable::IndexEmptyRows(int firstRow, int rows)
 {
     try {
-        AddToIndex(firstRow, rows);
+        AddToIndex(firstRow, rows, IndexHash({}));
     } catch (...) {
-        rows_.resize(firstRow);
+        ResizeColumns(firstRow);
         throw;
     }
 }
 
 void PhraseTable::IndexRow(int row)
 {
-    AddToIndex(row, 1);
+    AddToIndex(row, 1, IndexHash(phrases_.Cell(row)));
 }
 
-// `rows` rows from `row` on, all holding row `row`'s phrase.
-void PhraseTable::AddToIndex(int row, int rows)
+// `rows` rows from `row` on, all holding row `row`'s phrase, whose hash is `hash`.
+void PhraseTable::AddToIndex(int row, int rows, uint32_t hash)
 {
-    if ((indexUsed_ + 1) * 2 > index_.size()) {
-        ResizeIndex(indexUsed_ + 1);
+    if ((indexUsed_ + 1) * 5 > index_.size() * 3) {
+        ResizeIndex(3 * (indexUsed_ + 1));
     }
-    const std::string& phrase = rows_[row].phrase;
-    const uint32_t hash = IndexHash(phrase);
-    IndexSlot& slot = index_[FindSlot(phrase, hash)];
-    if (slot.rows == 0) {
-        slot = IndexSlot{row, rows, hash};
+    IndexSlot& slot = index_[FindSlot(phrases_.Cell(row), hash)];
+    if (slot.firstRow < 0) {
+        slot = IndexSlot{row, rows > 1 ? hash | Shared : hash};
         ++indexUsed_;
     } else {
         slot.firstRow = std::min(slot.firstRow, row);
-        slot.rows += rows;
+        slot.key |= Shared;
     }
 }
 
-// The row still holds its phrase; when it was the first of several, the next one takes over.
+// The row still holds its phrase. A later row of the same phrase leaves the slot as it is; the
+// first one hands it to the next row of the phrase, if the slot says there may be one.
 void PhraseTable::UnindexRow(int row)
 {
-    const std::string& phrase = rows_[row].phrase;
+    const std::string_view phrase = phrases_.Cell(row);
     const size_t found = FindSlot(phrase, IndexHash(phrase));
     IndexSlot& slot = index_[found];
-    if (slot.rows == 0) {
-        return;
-    }
-    if (--slot.rows == 0) {
-        FreeSlot(found);
-        return;
-    }
     if (slot.firstRow != row) {
         return;
     }
-    for (int next = row + 1; next < RowCount(); ++next) {
-        if (AnsiSameText(rows_[next].phrase, phrase)) {
-            slot.firstRow = next;
-            return;
+    if ((slot.key & Shared) != 0) {
+        for (int next = row + 1; next < RowCount(); ++next) {
+            if (AnsiSameText(phrases_.Cell(next), phrase)) {
+                slot.firstRow = next;
+                return;
+            }
         }
     }
+    FreeSlot(found);
 }
 
 void PhraseTable::RebuildIndex()
 {
     index_.clear();
     indexUsed_ = 0;
-    ResizeIndex(rows_.size());
-    for (int row = 0; row < RowCount(); ++row) {
-        IndexRow(row);
+    const size_t rows = phrases_.Rows();
+    ResizeIndex(16 + 2 * rows);
+    // With the hashes taken first, each insert can fetch the slot of a row some way ahead, so the
+    // memory fetches of a large table overlap instead of following one another.
+    std::vector<uint32_t> hashes(rows);
+    for (size_t row = 0; row < rows; ++row) {
+        hashes[row] = IndexHash(phrases_.Cell(row));
     }
+    constexpr size_t Ahead = 16;
+    for (size_t row = 0; row < rows; ++row) {
+        if (row + Ahead < rows) {
+            __builtin_prefetch(&index_[Home(hashes[row + Ahead])]);
+        }
+        AddToIndex(static_cast<int>(row), 1, hashes[row]);
+    }
+}
+
+// Where the probe for a hash or a slot's key starts: the hash scaled to the size, which need not
+// be a power of two.
+size_t PhraseTable::Home(uint32_t key) const
+{
+    return static_cast<size_t>((static_cast<uint64_t>(key & ~Shared) * index_.size()) >> 32);
+}
+
+size_t PhraseTable::Next(size_t slot) const
+{
+    return slot + 1 == index_.size() ? 0 : slot + 1;
 }
 
 // The slot holding `phrase`, or the free slot where it would go.
 size_t PhraseTable::FindSlot(std::string_view phrase, uint32_t hash) const
 {
-    const size_t mask = index_.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = Home(hash);; slot = Next(slot)) {
         const IndexSlot& entry = index_[slot];
-        if (entry.rows == 0 || (entry.hash == hash && AnsiSameText(rows_[entry.firstRow].phrase, phrase))) {
+        if (entry.firstRow < 0 || ((entry.key & ~Shared) == hash && AnsiSameText(phrases_.Cell(entry.firstRow), phrase))) {
             return slot;
         }
     }
@@ -310,11 +328,10 @@ size_t PhraseTable::FindSlot(std::string_view phrase, uint32_t hash) const
 // Moves later slots of the same probe run back, so that no lookup stops early at the freed slot.
 void PhraseTable::FreeSlot(size_t slot)
 {
-    const size_t mask = index_.size() - 1;
     index_[slot] = IndexSlot{};
     --indexUsed_;
-    for (size_t next = (slot + 1) & mask; index_[next].rows != 0; next = (next + 1) & mask) {
-        const size_t home = index_[next].hash & mask;
+    for (size_t next = Next(slot); index_[next].firstRow >= 0; next = Next(next)) {
+        const size_t home = Home(index_[next].key);
         const bool homeInGap = slot <= next ? (slot < home && home <= next) : (slot < home || home <= next);
         if (!homeInGap) {
             index_[slot] = index_[next];
@@ -324,23 +341,18 @@ void PhraseTable::FreeSlot(size_t slot)
     }
 }
 
-void PhraseTable::ResizeIndex(size_t forEntries)
+void PhraseTable::ResizeIndex(size_t slotCount)
 {
-    size_t size = 16;
-    while (size < forEntries * 2) {
-        size *= 2;
-    }
-    if (size <= index_.size()) {
+    if (slotCount <= index_.size()) {
         return;
     }
-    std::vector<IndexSlot> old(size);
+    std::vector<IndexSlot> old(slotCount);
     old.swap(index_);
-    const size_t mask = size - 1;
     for (const IndexSlot& entry : old) {
-        if (entry.rows != 0) {
-            size_t slot = entry.hash & mask;
-            while (index_[slot].rows != 0) {
-                slot = (slot + 1) & mask;
+        if (entry.firstRow >= 0) {
+            size_t slot = Home(entry.key);
+            while (index_[slot].firstRow >= 0) {
+                slot = Next(slot);
             }
             index_[slot] = entry;
         }
@@ -384,8 +396,8 @@ void PhraseTable::ReadFiles(const std::filesystem::path& baseDir, PhraseBaseLoad
     }
     try {
         SetRowCount(count);
-        outcome.ranToEnd = LoadColumn(baseDir, "f1.bt", PhraseColumn, written, outcome) &&
-                           LoadColumn(baseDir, "f2.bt", ReplyColumn, written, outcome);
+        outcome.ranToEnd = LoadColumn(baseDir, "f1.bt", phrases_, written, outcome) &&
+                           LoadColumn(baseDir, "f2.bt", replies_, written, outcome);
     } catch (const std::bad_alloc&) {
         // A file beyond what memory holds fails its step like an unreadable file would.
         RebuildIndex();
@@ -393,36 +405,27 @@ void PhraseTable::ReadFiles(const std::filesystem::path& baseDir, PhraseBaseLoad
     }
 }
 
-bool PhraseTable::LoadColumn(const std::filesystem::path& baseDir, const char* name, int column, int64_t count,
-                             PhraseBaseLoad& outcome)
+bool PhraseTable::LoadColumn(const std::filesystem::path& baseDir, const char* name, TextColumn& column,
+                             int64_t count, PhraseBaseLoad& outcome)
 {
-    std::ifstream in(baseDir / name, std::ios::binary);
-    if (!in) {
+    std::string content;
+    const WholeFileRead read = ReadWholeFile(baseDir / name, content);
+    if (read == WholeFileRead::NotOpened) {
         NotWhole(outcome, Unreadable(baseDir, name));
         return false;
     }
-    for (auto& row : rows_) {
-        (column == PhraseColumn ? row.phrase : row.reply).clear();
-    }
-    std::string content;
-    const bool read = ReadRest(in, content);
-    if (read) {
-        const std::vector<std::string_view> lines = SplitLines(content);
-        const size_t filled = std::min(lines.size(), rows_.size());
-        for (size_t row = 0; row < filled; ++row) {
-            CellRef(column, static_cast<int>(row)) = CellFromLine(lines[row]);
-        }
-        if (static_cast<int64_t>(lines.size()) != count) {
-            NotWhole(outcome, std::string(name) + " holds " + std::to_string(lines.size()) + " lines, cnt.bt says " +
-                                  std::to_string(count));
-        }
-    } else {
+    // A file that opened but could not be read leaves the column empty.
+    const size_t lines = column.TakeLines(std::move(content), column.Rows());
+    if (read == WholeFileRead::Failed) {
         NotWhole(outcome, Unreadable(baseDir, name));
+    } else if (static_cast<int64_t>(lines) != count) {
+        NotWhole(outcome, std::string(name) + " holds " + std::to_string(lines) + " lines, cnt.bt says " +
+                              std::to_string(count));
     }
-    if (column == PhraseColumn) {
+    if (&column == &phrases_) {
         RebuildIndex();
     }
-    return read;
+    return read == WholeFileRead::Read;
 }
 
 PhraseBaseSave PhraseTable::Save(const std::filesystem::path& baseDir, const FileOps& ops)
@@ -439,10 +442,8 @@ PhraseBaseSave PhraseTable::Save(const std::filesystem::path& baseDir, const Fil
         }
         std::string phrases;
         std::string replies;
-        for (const auto& row : rows_) {
-            AppendLine(phrases, row.phrase);
-            AppendLine(replies, row.reply);
-        }
+        phrases_.AppendLines(phrases);
+        replies_.AppendLines(replies);
         outcome.saved = ReplaceFilesAllOrNothing(baseDir,
                                                  {{"cnt.bt", std::to_string(RowCount())},
                                                   {"f1.bt", std::move(phrases)},

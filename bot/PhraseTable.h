@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bot/FileReplace.h"
+#include "bot/TextColumn.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -44,8 +45,8 @@ public:
     // entry row; one fixed row.
     PhraseTable();
 
-    // What one row takes in memory, empty texts aside.
-    static constexpr size_t RowBytes() { return sizeof(Row); }
+    // What one row takes in memory at most, its texts aside: where they start and its share of the index.
+    static constexpr size_t RowBytes() { return 2 * TextColumn::RowBytes() + 2 * sizeof(IndexSlot); }
 
     int RowCount() const;
     // Fewer than one row gives one row; rows added are empty, rows removed are dropped. When the
@@ -57,8 +58,8 @@ public:
     // a load runs to its end, and is refreshed after every add attempt and every delete.
     int PhraseCount() const;
 
-    // An empty text for a cell outside the table.
-    const std::string& Cell(int column, int row) const;
+    // An empty text for a cell outside the table. The view holds until the table is next changed.
+    std::string_view Cell(int column, int row) const;
     // A CR, LF or NUL byte in `text` becomes a blank, so a stored row can never split or end its
     // file early. A cell outside the table is left alone.
     void SetCell(int column, int row, std::string_view text);
@@ -84,35 +85,33 @@ public:
     PhraseBaseSave Save(const std::filesystem::path& baseDir, const FileOps& ops = {});
 
 private:
-    struct Row {
-        std::string phrase;
-        std::string reply;
-    };
-    // One slot of the index: the phrases equal to row `firstRow`'s ignoring case, and how many
-    // rows hold them. A slot with no rows is free.
+    // One slot of the index: the phrases equal to row `firstRow`'s ignoring case, and their hash,
+    // whose lowest bit tells whether later rows may hold them too. A slot with no row is free.
     struct IndexSlot {
-        int firstRow = 0;
-        int rows = 0;
-        uint32_t hash = 0;
+        int32_t firstRow = -1;
+        uint32_t key = 0;
     };
 
-    std::string& CellRef(int column, int row);
+    void ResizeColumns(size_t rows);
     void ReadFiles(const std::filesystem::path& baseDir, PhraseBaseLoad& outcome);
-    bool LoadColumn(const std::filesystem::path& baseDir, const char* name, int column, int64_t count,
+    bool LoadColumn(const std::filesystem::path& baseDir, const char* name, TextColumn& column, int64_t count,
                     PhraseBaseLoad& outcome);
     void IndexRow(int row);
     void IndexEmptyRows(int firstRow, int rows);
-    void AddToIndex(int row, int rows);
+    void AddToIndex(int row, int rows, uint32_t hash);
     void UnindexRow(int row);
     void RebuildIndex();
     size_t FindSlot(std::string_view phrase, uint32_t hash) const;
     void FreeSlot(size_t slot);
-    void ResizeIndex(size_t forEntries);
+    size_t Home(uint32_t key) const;
+    size_t Next(size_t slot) const;
+    void ResizeIndex(size_t slotCount);
 
-    std::vector<Row> rows_;
+    TextColumn phrases_;
+    TextColumn replies_;
     int fixedRows_ = 1;
     // Open addressing with linear probing, keyed by the phrase of each slot's first row: the index
-    // holds row numbers only, no copies of the texts. Its size is a power of two, at most half used.
+    // holds row numbers only, no copies of the texts. At most three fifths of it are used.
     std::vector<IndexSlot> index_;
     size_t indexUsed_ = 0;
     // The files on disk hold a base that was not read whole and are still in the way of a save.

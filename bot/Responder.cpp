@@ -88,7 +88,7 @@ void Responder::clientMessageRecv(TICQClient*, std::string Msg, std::string UIN)
         client_.SendText(UinNumber(UIN), view_.DefaultReply());
         return;
     }
-    const std::string& reply = table_.Cell(PhraseTable::ReplyColumn, row);
+    const std::string reply(table_.Cell(PhraseTable::ReplyColumn, row));
     client_.SendText(UinNumber(UIN), reply);
     view_.AppendMainLog(SenderLine(UIN));
     view_.AppendMainLog(reply);

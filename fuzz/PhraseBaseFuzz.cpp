@@ -39,7 +39,7 @@ void WriteIf(bool present, const fs::path& file, std::string_view bytes)
 }
 
 // Loading puts a blank into the cell of an empty line, so the first load's empty cells come back so.
-std::string Saved(const std::string& cell)
+std::string_view Saved(std::string_view cell)
 {
     return cell.empty() ? " " : cell;
 }

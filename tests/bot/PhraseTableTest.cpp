@@ -478,6 +478,39 @@ TEST(PhraseTableRows, RowCountNeverFallsBelowOneAndTheHeaderLosesItsFixedPlace)
     EXPECT_EQ(table.RowCount(), 1);
 }
 
+// Long texts changed over and over: the space of the texts they replace is reused, and every cell
+// keeps its own text through it, in both columns.
+TEST(PhraseTableRows, CellsKeepTheirTextsThroughManyChanges)
+{
+    std::mt19937 random(20261214);
+    auto pick = [&](int size) { return std::uniform_int_distribution<int>(0, size - 1)(random); };
+    PhraseTable table;
+    Rows expected = AllRows(table);
+    for (int step = 0; step < 2000; ++step) {
+        const int row = pick(table.RowCount());
+        switch (pick(6)) {
+        case 0:
+            table.AppendRow();
+            expected.emplace_back();
+            break;
+        case 1:
+            table.DeleteRow(row);
+            if (expected.size() > 1) {
+                expected.erase(expected.begin() + row);
+            }
+            break;
+        default: {
+            const int column = pick(2);
+            const std::string text = std::string(static_cast<size_t>(pick(2000)), static_cast<char>('a' + pick(26))) +
+                                     std::to_string(step);
+            table.SetCell(column, row, text);
+            (column == PhraseTable::PhraseColumn ? expected[row].first : expected[row].second) = text;
+        }
+        }
+        ASSERT_EQ(AllRows(table), expected) << "step " << step;
+    }
+}
+
 TEST(PhraseTableRows, DeleteMovesLowerRowsUp)
 {
     PhraseTable table;

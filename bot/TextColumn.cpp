@@ -1,0 +1,139 @@
+#include "bot/TextColumn.h"
+
+#include "bot/PhraseFileFormat.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// Packing below this much waste would cost more than the bytes it returns.
+constexpr size_t SmallestWasteToPack = 64 * 1024;
+
+bool EndsLine(char c)
+{
+    return c == '\r' || c == '\n' || c == '\0';
+}
+
+}  // namespace
+
+size_t TextColumn::Rows() const
+{
+    return start_.size();
+}
+
+std::string_view TextColumn::Cell(size_t row) const
+{
+    const uint32_t start = start_[row];
+    if (start >= Blank) {
+        return start == Empty ? std::string_view() : std::string_view(" ");
+    }
+    return std::string_view(text_.data() + start);
+}
+
+void TextColumn::Set(size_t row, std::string_view text)
+{
+    const size_t start = text_.size();
+    // Every start must stay below the two reserved ones.
+    if (!text.empty() && start + text.size() >= Blank) {
+        throw std::bad_alloc();
+    }
+    if (!text.empty()) {
+        text_.reserve(start + text.size() + 1);
+        text_.append(text);
+        std::replace_if(text_.begin() + static_cast<std::ptrdiff_t>(start), text_.end(), EndsLine, ' ');
+        text_.push_back('\0');
+    }
+    Release(row);
+    start_[row] = text.empty() ? Empty : static_cast<uint32_t>(start);
+    PackIfWasteful();
+}
+
+void TextColumn::Resize(size_t rows)
+{
+    for (size_t row = rows; row < start_.size(); ++row) {
+        Release(row);
+    }
+    start_.resize(rows, Empty);
+    PackIfWasteful();
+}
+
+void TextColumn::Erase(size_t row)
+{
+    Release(row);
+    start_.erase(start_.begin() + static_cast<std::ptrdiff_t>(row));
+    PackIfWasteful();
+}
+
+size_t TextColumn::TakeLines(std::string&& content, size_t rows)
+{
+    if (content.size() >= Blank) {
+        throw std::bad_alloc();
+    }
+    // The NUL ends a last line that has no line end.
+    content.push_back('\0');
+    start_.assign(rows, Empty);
+    char* const bytes = content.data();
+    const size_t size = content.size() - 1;
+    size_t lines = 0;
+    size_t used = 0;
+    for (size_t begin = 0; begin < size;) {
+        size_t end = begin;
+        for (; end < size; ++end) {
+            // Nearly every byte is above CR, so one comparison passes it.
+            if (static_cast<unsigned char>(bytes[end]) > '\r') {
+                continue;
+            }
+            if (bytes[end] == '\r' || bytes[end] == '\n') {
+                break;
+            }
+            bytes[end] = bytes[end] == '\0' ? ' ' : bytes[end];
+        }
+        if (lines < rows) {
+            start_[lines] = end == begin ? Blank : static_cast<uint32_t>(begin);
+            used += end == begin ? 0 : end - begin + 1;
+        }
+        ++lines;
+        const bool pair = bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n';
+        bytes[end] = '\0';
+        begin = end + (pair ? 2 : 1);
+    }
+    text_ = std::move(content);
+    unused_ = text_.size() - used;
+    PackIfWasteful();
+    return lines;
+}
+
+void TextColumn::AppendLines(std::string& out) const
+{
+    out.reserve(out.size() + text_.size() - unused_ + 2 * start_.size());
+    for (size_t row = 0; row < start_.size(); ++row) {
+        AppendLine(out, Cell(row));
+    }
+}
+
+// The row's run, if it has one, is no longer used.
+void TextColumn::Release(size_t row)
+{
+    if (start_[row] < Blank) {
+        unused_ += Cell(row).size() + 1;
+    }
+}
+
+void TextColumn::PackIfWasteful()
+{
+    if (unused_ < SmallestWasteToPack || unused_ < text_.size() / 2) {
+        return;
+    }
+    std::string packed;
+    packed.reserve(text_.size() - unused_);
+    for (uint32_t& start : start_) {
+        if (start < Blank) {
+            const std::string_view cell(text_.data() + start);
+            start = static_cast<uint32_t>(packed.size());
+            packed.append(cell.data(), cell.size() + 1);
+        }
+    }
+    text_ = std::move(packed);
+    unused_ = 0;
+}

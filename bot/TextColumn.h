@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The texts of one column of the phrase table, packed: every cell is a NUL-ended run of bytes in
+// one buffer and a row keeps only where its run starts, so a million rows cost the bytes of their
+// texts and four bytes each. A loaded file becomes the buffer itself, its line ends turned into the
+// NUL bytes. A changed cell's text goes to the end of the buffer; the buffer is packed again once
+// the texts no longer used outweigh those in use. A cell is one line: it never holds CR, LF or NUL.
+class TextColumn {
+public:
+    // What one row takes, its text aside.
+    static constexpr size_t RowBytes() { return sizeof(uint32_t); }
+
+    size_t Rows() const;
+    // `row` must be below Rows(). The view holds until the column is next changed.
+    std::string_view Cell(size_t row) const;
+    // CR, LF and NUL bytes of `text` become blanks.
+    void Set(size_t row, std::string_view text);
+    // Rows added are empty.
+    void Resize(size_t rows);
+    void Erase(size_t row);
+
+    // The column becomes `rows` rows holding the lines of `content` (the bytes of a phrase file),
+    // split at CR LF, CR or LF, a missing final line end accepted; rows beyond the lines are empty.
+    // An empty line gives a blank and a NUL byte a blank, as an edit would. Returns how many lines
+    // `content` holds. Throws std::bad_alloc for a content beyond what a column can address.
+    size_t TakeLines(std::string&& content, size_t rows);
+    // Every cell followed by CR LF, from row 0 on.
+    void AppendLines(std::string& out) const;
+
+private:
+    // Row starts that name the two texts with no run in the buffer.
+    static constexpr uint32_t Empty = UINT32_MAX;
+    static constexpr uint32_t Blank = UINT32_MAX - 1;
+
+    void Release(size_t row);
+    void PackIfWasteful();
+
+    std::string text_;
+    std::vector<uint32_t> start_;
+    // Bytes of text_ that no cell uses.
+    size_t unused_ = 0;
+};
