@@ -387,7 +387,7 @@ void Tmainfrm::N17Click()
 
 void Tmainfrm::N21Click()
 {
-    if (!WriteLogPage(baseDir_, Memo1->Lines())) {
+    if (!WriteLogPage(baseDir_, Memo1->Lines(), Memo1->DroppedLines())) {
         const QString path = QString::fromStdString(LogPagePath(baseDir_).string());
         ShowErrorBox(this, QStringLiteral("Cannot create file \"%1\".").arg(path));
         return;
