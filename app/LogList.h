@@ -2,23 +2,33 @@
 
 #include <QListWidget>
 
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
-#include <vector>
 
-// An append-only list of log lines. It keeps each line's Windows-1251 bytes beside the text it
-// shows, so that an export writes exactly what arrived, and follows new lines while it is
-// scrolled to its end.
+// A list of log lines that keeps the newest KeptLines of them, so that a flood of messages cannot
+// use up memory. It keeps each line's Windows-1251 bytes beside the text it shows, so that an
+// export writes exactly what arrived, and follows new lines while it is scrolled to its end.
 class LogList : public QListWidget {
     Q_OBJECT
 public:
-    explicit LogList(QWidget* parent = nullptr);
+    static constexpr std::size_t KeptLines = 20000;
+
+    explicit LogList(QWidget* parent = nullptr, std::size_t keptLines = KeptLines);
 
     void AppendLine(const std::string& line);
-    const std::vector<std::string>& Lines() const { return lines_; }
+    const std::deque<std::string>& Lines() const { return lines_; }
+    // How many of the oldest lines have been let go.
+    std::size_t DroppedLines() const { return droppedLines_; }
     // The selected line's bytes; nothing when no line is selected.
     std::optional<std::string> SelectedLine() const;
 
 private:
-    std::vector<std::string> lines_;
+    void FollowEnd();
+
+    std::size_t keptLines_;
+    bool followPending_ = false;
+    std::size_t droppedLines_ = 0;
+    std::deque<std::string> lines_;
 };

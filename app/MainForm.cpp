@@ -24,7 +24,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QUrl>
 
 #include <cstdio>
@@ -389,7 +388,7 @@ void Tmainfrm::N17Click()
 
 void Tmainfrm::N21Click()
 {
-    if (!WriteLogPage(baseDir_, Memo1->Lines())) {
+    if (!WriteLogPage(baseDir_, Memo1->Lines(), Memo1->DroppedLines())) {
         const QString path = QString::fromStdString(LogPagePath(baseDir_).string());
         ShowErrorBox(this, QStringLiteral("Cannot create file \"%1\".").arg(path));
         return;
@@ -433,12 +432,13 @@ void Tmainfrm::SetCaption(const std::string& caption)
     setWindowTitle(AnsiToQString(caption));
 }
 
+// Shown without waiting, so the receive path goes on and everyone else is still answered; a
+// stranger repeating the phrase gets no pile of boxes.
 void Tmainfrm::ShowRowLimitBox(const std::string& caption, const std::string& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, AnsiToQString(caption), AnsiToQString(text), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    look::KeepAboveOwner(&box, this);
-    box.exec();
+    if (rowLimitBox_ == nullptr) {
+        rowLimitBox_ = ShowPlainBox(this, AnsiToQString(caption), AnsiToQString(text));
+    }
 }
 
 void Tmainfrm::closeEvent(QCloseEvent* event)

@@ -141,5 +141,6 @@ private:
     QWidget* clientArea_ = nullptr;
     QWidget* helpBox_ = nullptr;
     QPointer<QWidget> focusBeforeDialog_;
+    QPointer<QWidget> rowLimitBox_;  // the row-limit box while it is open
     bool saved_ = false;
 };

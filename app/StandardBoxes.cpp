@@ -48,6 +48,13 @@ void AskYesNo(QWidget* owner, const QString& text, std::function<void()> onYes)
     ShowInFront(box, owner);
 }
 
+QWidget* ShowPlainBox(QWidget* owner, const QString& title, const QString& text)
+{
+    QMessageBox* box = NewBox(owner, QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    ShowInFront(box, owner);
+    return box;
+}
+
 QWidget* ShowNoteBox(QWidget* owner, const QString& title, const QString& text)
 {
     QMessageBox* box = NewBox(owner, QMessageBox::NoIcon, title, text, QMessageBox::Ok);

@@ -16,5 +16,8 @@ void ShowErrorBox(QWidget* owner, const QString& text);
 // A question with Yes and No, shown without waiting; `onYes` runs when Yes is chosen.
 void AskYesNo(QWidget* owner, const QString& text, std::function<void()> onYes);
 
+// A plain box with its own title and one OK button, shown without waiting.
+QWidget* ShowPlainBox(QWidget* owner, const QString& title, const QString& text);
+
 // A box in the program's own look (black, lime) with one OK button, shown without waiting.
 QWidget* ShowNoteBox(QWidget* owner, const QString& title, const QString& text);

@@ -54,10 +54,13 @@ std::string OneLine(const std::string& ansi)
 
 }  // namespace
 
+// Converted once: every reading of the file starts from them.
 BotSettings DefaultBotSettings()
 {
-    return {Utf8ToAnsi("Я умный , но не настолько :)"),
-            Utf8ToAnsi("Спасибо что меня добавили в контакт лист ! Думаю Вам будет приятно со мной общаться !")};
+    static const BotSettings defaults{
+        Utf8ToAnsi("Я умный , но не настолько :)"),
+        Utf8ToAnsi("Спасибо что меня добавили в контакт лист ! Думаю Вам будет приятно со мной общаться !")};
+    return defaults;
 }
 
 BotSettings ParseBotSettings(std::string_view utf8Text)

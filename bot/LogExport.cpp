@@ -27,9 +27,24 @@ void AddLine(std::string& page, const std::string& line)
     page += "\r\n";
 }
 
+void AddRow(std::string& page, const std::string& logLine)
+{
+    AddLine(page, "");
+    AddLine(page, "<tr>");
+    AddLine(page, "<td width=9%><i><font color=#0000FF><b><span lang=en-us>" + HtmlEscaped(logLine) +
+                      "</span></b></font></i></td>");
+    AddLine(page, "</tr>");
+    AddLine(page, "");
+}
+
 }  // namespace
 
-std::string BuildLogPage(const std::vector<std::string>& logLines)
+std::string DroppedLinesText(std::size_t droppedLines)
+{
+    return Utf8ToAnsi("Более ранние строки лога удалены : ") + std::to_string(droppedLines);
+}
+
+std::string BuildLogPage(const std::deque<std::string>& logLines, std::size_t droppedLines)
 {
     std::string page;
     AddLine(page, "<html>");
@@ -44,13 +59,11 @@ std::string BuildLogPage(const std::vector<std::string>& logLines)
     AddLine(page, "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
                   "bordercolor=\"#111111\" width=\"100%\">");
     AddLine(page, "<hr>");
+    if (droppedLines > 0) {
+        AddRow(page, DroppedLinesText(droppedLines));
+    }
     for (const auto& line : logLines) {
-        AddLine(page, "");
-        AddLine(page, "<tr>");
-        AddLine(page, "<td width=9%><i><font color=#0000FF><b><span lang=en-us>" + HtmlEscaped(line) +
-                          "</span></b></font></i></td>");
-        AddLine(page, "</tr>");
-        AddLine(page, "");
+        AddRow(page, line);
     }
     AddLine(page, "</table>");
     AddLine(page, "<hr>");
@@ -65,7 +78,9 @@ std::filesystem::path LogPagePath(const std::filesystem::path& baseDir)
     return baseDir / "temp_log.html";
 }
 
-bool WriteLogPage(const std::filesystem::path& baseDir, const std::vector<std::string>& logLines)
+bool WriteLogPage(const std::filesystem::path& baseDir, const std::deque<std::string>& logLines,
+                  std::size_t droppedLines)
 {
-    return ReplaceFilesAllOrNothing(baseDir, {{LogPagePath(baseDir).filename().string(), BuildLogPage(logLines)}});
+    return ReplaceFilesAllOrNothing(baseDir, {{LogPagePath(baseDir).filename().string(),
+                                               BuildLogPage(logLines, droppedLines)}});
 }

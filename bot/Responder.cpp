@@ -43,6 +43,7 @@ void ConfigureResponderClient(TICQClient& client)
     TICQClient::SetPortRangeLast(50000);
     client.ConvertToPlaintext = true;
     client.ConnectionTimeout = 0;
+    client.SignOnLimit = ResponderSignOnLimitSeconds;
     client.ProxyPort = 0;
     client.UIN = 0;
 }

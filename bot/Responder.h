@@ -15,6 +15,9 @@ inline constexpr std::string_view MakerWebAddress = "parrox.example";
 
 // The client settings the bot runs with; every other property keeps the client's default.
 void ConfigureResponderClient(TICQClient& client);
+// A sign-on that has not logged in by then ends as failed: an unattended bot must not wait forever
+// for a server that never answers or never finishes the set-up.
+inline constexpr uint16_t ResponderSignOnLimitSeconds = 60;
 
 // The auto-responder: answers every incoming message from the phrase base or with the default
 // reply, greets whoever adds the bot to a contact list, and writes what happens into the window's

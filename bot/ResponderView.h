@@ -23,6 +23,7 @@ public:
 
     virtual void SetCaption(const std::string& caption) = 0;
 
-    // A message box with no owner window and one OK button; returns when the operator closes it.
+    // A message box with one OK button, shown without waiting: the bot goes on answering others.
+    // While one is open, another is not shown.
     virtual void ShowRowLimitBox(const std::string& caption, const std::string& text) = 0;
 };

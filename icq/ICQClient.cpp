@@ -35,7 +35,7 @@ uint32_t RandomBelow(uint32_t Limit)
 }  // namespace
 
 TICQClient::TICQClient()
-    : Net(std::make_unique<TICQNet>()), Timer(std::make_unique<TMyTimer>())
+    : Net(std::make_unique<TICQNet>()), Timer(std::make_unique<TMyTimer>()), SignOnTimer(std::make_unique<TMyTimer>())
 {
     SetPortRange(3000, 50000);
     Net->OnNetError = [this](TICQNet*, TErrorType Type, std::string Text) { RelayError(Type, Text); };
@@ -47,6 +47,8 @@ TICQClient::TICQClient()
     };
     Timer->SetOnTimer([this](TMyTimer*) { HandleTimeout(); });
     Timer->SetEnabled(false);
+    SignOnTimer->SetOnTimer([this](TMyTimer*) { HandleTimeout(); });
+    SignOnTimer->SetEnabled(false);
     FlapSeq = static_cast<uint16_t>(RandomBelow(43690));
 }
 
@@ -58,6 +60,7 @@ TICQClient::~TICQClient()
     Net->OnNetError = nullptr;
     Net.reset();
     Timer->SetOnTimer(nullptr);
+    SignOnTimer->SetOnTimer(nullptr);
 }
 
 uint16_t TICQClient::PortRangeFirst()
@@ -100,6 +103,9 @@ void TICQClient::SignOn(uint32_t NewStatus, bool Birthday)
     Timer->SetEnabled(false);
     Timer->SetInterval(uint32_t{ConnectionTimeout} * 1000);
     Timer->SetEnabled(ConnectionTimeout != 0);
+    SignOnTimer->SetEnabled(false);
+    SignOnTimer->SetInterval(uint32_t{SignOnLimit} * 1000);
+    SignOnTimer->SetEnabled(SignOnLimit != 0);
     Net->OpenConnection();
 }
 
@@ -216,7 +222,7 @@ void TICQClient::RegisterNewUIN(const std::string& NewPassword)
 void TICQClient::EndRegistration()
 {
     Registering = false;
-    Timer->SetEnabled(false);
+    StopSignOnTimers();
     Net->ReleaseSockets();
 }
 
@@ -582,7 +588,7 @@ void TICQClient::FinishSetup()
     BuildClientReady(Packet, FlapSeq);
     SendPacket(Packet);
     LoggedIn = true;
-    Timer->SetEnabled(false);
+    StopSignOnTimers();
     InfoRequests.clear();
     ShortInfoRequests.clear();
     if (OnLogin)
@@ -614,7 +620,7 @@ void TICQClient::RelayError(TErrorType ErrorType, const std::string& ErrorMsg)
 void TICQClient::HandleConnectFailed()
 {
     LoggedIn = false;
-    Timer->SetEnabled(false);
+    StopSignOnTimers();
     if (OnConnectionFailed)
         OnConnectionFailed(this);
 }
@@ -629,11 +635,17 @@ void TICQClient::HandleNetDisconnect()
 
 void TICQClient::HandleTimeout()
 {
-    Timer->SetEnabled(false);
+    StopSignOnTimers();
     Net->ReleaseSockets();
     ReportError(ERR_CONNTIMEOUT, 9);
     if (OnConnectionFailed)
         OnConnectionFailed(this);
+}
+
+void TICQClient::StopSignOnTimers()
+{
+    Timer->SetEnabled(false);
+    SignOnTimer->SetEnabled(false);
 }
 
 void TICQClient::HandleFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming)

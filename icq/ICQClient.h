@@ -88,6 +88,9 @@ public:
     TStringList InvisibleList;
     std::string AutoAwayMessage;
     uint8_t ConnectionTimeout = 0;  // seconds allowed for the login phase; 0 = no limit
+    // Seconds allowed from SignOn to OnLogin, the service connection and its set-up included;
+    // ends the attempt as the login time-out does. 0 = no limit.
+    uint16_t SignOnLimit = 0;
 
     // Setting the language also sets the connection object's language.
     TICQLangType ErrorLanguage() const { return FErrorLanguage; }
@@ -228,6 +231,7 @@ private:
     void HandleConnectFailed();
     void HandleNetDisconnect();
     void HandleTimeout();
+    void StopSignOnTimers();
     void HandleFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming);
     void RenewDirectControl();
     // A contact's direct-connection data from its online notice.
@@ -252,6 +256,7 @@ private:
     bool Registering = false;
     std::string RegistrationPassword;
     std::unique_ptr<TMyTimer> Timer;
+    std::unique_ptr<TMyTimer> SignOnTimer;
     std::string LastError;
     TICQLangType FErrorLanguage = LANG_EN;
 };

@@ -21,6 +21,7 @@ namespace {
 // The port on which an HTTP proxy is asked to reach the tunnel's gateway.
 constexpr uint16_t GatewayPort = 80;
 constexpr int TunnelClosedText = 2;
+constexpr int SendFailedText = 10;
 // A record's length field counts 12 bytes besides the payload.
 constexpr std::size_t LongestPostedPayload = 0xFFFF - 12;
 
@@ -54,11 +55,17 @@ void TICQNet::SendFrame(const void* Buffer, size_t Length)
     if (ProxyType == P_HTTP) {
         if (OnFrameDump)
             OnFrameDump(this, Buffer, static_cast<uint32_t>(Length), false);
+        bool Overflowed = false;
         {
             TNetBuffer::Guard Lock(TunnelQueue);
-            TunnelQueue.Append(Buffer, Length);
+            Overflowed = TunnelQueue.UnreadSize() > TNetBuffer::MaxQueued;
+            if (!Overflowed)
+                TunnelQueue.Append(Buffer, Length);
         }
-        FlushTunnelQueue();
+        if (Overflowed)
+            EndOverflowedTunnel();
+        else
+            FlushTunnelQueue();
         return;
     }
     if (!MainSocket)
@@ -269,6 +276,18 @@ void TICQNet::EndTunnelSession()
     if (OnNetError)
         OnNetError(this, ERR_PROXY, ErrorText(ErrorLanguage, TunnelClosedText));
     if (OnNetConnectError)
+        OnNetConnectError(this);
+}
+
+// A gateway that takes no more data must not make the queue grow without bound: the session ends
+// as a connection whose peer stops reading does.
+void TICQNet::EndOverflowedTunnel()
+{
+    ReleaseSockets();
+    const uint32_t Generation = SocketGeneration;
+    if (OnNetError)
+        OnNetError(this, ERR_SOCKET, ErrorText(ErrorLanguage, SendFailedText));
+    if (Generation == SocketGeneration && OnNetConnectError)
         OnNetConnectError(this);
 }
 

@@ -19,6 +19,7 @@ void TNetBuffer::Append(const void* Bytes, std::size_t Count)
     while (Count > 0) {
         const std::size_t size = std::min(Count, MaxChunk);
         chunks.push_back(Chunk{std::vector<uint8_t>(next, next + size), 0});
+        unread += size;
         next += size;
         Count -= size;
     }
@@ -41,14 +42,18 @@ bool TNetBuffer::Advance(std::size_t Count)
     if (chunks.empty())
         return true;
     Chunk& first = chunks.front();
-    first.readPos = std::min(first.readPos + Count, first.bytes.size());
+    const std::size_t taken = std::min(Count, first.bytes.size() - first.readPos);
+    first.readPos += taken;
+    unread -= taken;
     return first.readPos >= first.bytes.size();
 }
 
 void TNetBuffer::RemoveFirst()
 {
-    if (!chunks.empty())
-        chunks.pop_front();
+    if (chunks.empty())
+        return;
+    unread -= chunks.front().bytes.size() - chunks.front().readPos;
+    chunks.pop_front();
 }
 
 std::size_t TNetBuffer::Gather(iovec* Parts, std::size_t MaxParts) const
@@ -70,6 +75,7 @@ void TNetBuffer::Consume(std::size_t Count)
         Chunk& first = chunks.front();
         const std::size_t taken = std::min(Count, first.bytes.size() - first.readPos);
         first.readPos += taken;
+        unread -= taken;
         Count -= taken;
         if (first.readPos < first.bytes.size())
             return;
@@ -79,18 +85,11 @@ void TNetBuffer::Consume(std::size_t Count)
 
 bool TNetBuffer::Empty() const
 {
-    return std::all_of(chunks.begin(), chunks.end(), [](const Chunk& chunk) { return chunk.readPos >= chunk.bytes.size(); });
+    return unread == 0;
 }
 
 void TNetBuffer::Clear()
 {
     chunks.clear();
-}
-
-std::size_t TNetBuffer::TotalSize() const
-{
-    std::size_t total = 0;
-    for (const Chunk& chunk : chunks)
-        total += chunk.bytes.size();
-    return total;
+    unread = 0;
 }

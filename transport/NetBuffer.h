@@ -14,6 +14,9 @@ class TNetBuffer {
 public:
     // The largest chunk; longer appends are split, never cut.
     static constexpr std::size_t MaxChunk = 65535;
+    // The most unsent bytes a connection may hold before more are queued: a peer that stops
+    // reading must not make the queue grow until memory runs out.
+    static constexpr std::size_t MaxQueued = 4 * 1024 * 1024;
 
     class Guard {
     public:
@@ -45,9 +48,9 @@ public:
     void Consume(std::size_t Count);
     // No unread bytes are left.
     bool Empty() const;
+    // The bytes not yet taken, in every chunk.
+    std::size_t UnreadSize() const { return unread; }
     void Clear();
-    // Sum of the chunks' lengths, bytes already read from the first chunk included.
-    std::size_t TotalSize() const;
 
 private:
     struct Chunk {
@@ -56,5 +59,6 @@ private:
     };
 
     std::deque<Chunk> chunks;
+    std::size_t unread = 0;
     std::mutex mutex;
 };

@@ -65,15 +65,22 @@ void SocketWorker::Run(const SocketPlan& Plan)
 }
 
 // Inside a delivery of this worker the bytes leave when the reaction returns; the worker needs
-// no wake-up for them.
+// no wake-up for them. A peer that takes nothing more while bytes keep coming ends the connection
+// instead of the queue growing without bound; nothing more is queued once it has overflowed.
 void SocketWorker::Queue(const void* Bytes, std::size_t Count)
 {
+    bool overflowedNow = false;
     {
         TNetBuffer::Guard guard(queue);
-        queue.Append(Bytes, Count);
+        overflowedNow = !overflowed && queue.UnreadSize() > TNetBuffer::MaxQueued;
+        overflowed = overflowed || overflowedNow;
+        if (!overflowed)
+            queue.Append(Bytes, Count);
         drainNotified = false;
     }
-    if (!events.Running())
+    // A worker waiting for the socket to take more must hear of the overflow even when it
+    // happened inside a delivery.
+    if (overflowedNow || !events.Running())
         Ring();
 }
 
@@ -174,6 +181,8 @@ void SocketWorker::Serve()
             return;
         if (watched[1].revents != 0)
             DrainBell();
+        if (ReportOwedFailure())
+            return;
         if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
             if (!Receive())
                 return;
@@ -189,7 +198,24 @@ void SocketWorker::Serve()
 bool SocketWorker::FlushOwed()
 {
     TNetBuffer::Guard guard(queue);
-    return failedWrite != 0 || !drainNotified || !queue.Empty();
+    return failedWrite != 0 || overflowed || !drainNotified || !queue.Empty();
+}
+
+// A write that failed on the main thread, or a queue that overflowed, ends the connection before
+// anything more is read: a peer that keeps sending must not keep it open.
+bool SocketWorker::ReportOwedFailure()
+{
+    int error = 0;
+    {
+        TNetBuffer::Guard guard(queue);
+        error = std::exchange(failedWrite, 0);
+        if (error == 0 && overflowed)
+            error = ENOBUFS;
+    }
+    if (error == 0)
+        return false;
+    Deliver(SocketEvent{PeerGone(error) ? SocketEvent::Kind::Closed : SocketEvent::Kind::SendFailed, error});
+    return true;
 }
 
 // Sends what is queued until the queue is empty or the socket takes no more. The first time the
@@ -197,8 +223,8 @@ bool SocketWorker::FlushOwed()
 SocketWorker::FlushResult SocketWorker::Flush()
 {
     bool drainDue = false;
-    int error = std::exchange(failedWrite, 0);
-    const WriteResult written = error != 0 ? WriteResult::Failed : WriteQueued(drainDue, error);
+    int error = 0;
+    const WriteResult written = WriteQueued(drainDue, error);
     if (written == WriteResult::Blocked)
         return FlushResult::Blocked;
     if (written == WriteResult::Failed) {

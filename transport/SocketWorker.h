@@ -77,6 +77,7 @@ private:
     int ConnectTo(uint32_t Address, uint16_t Port);
     void Serve();
     bool FlushOwed();
+    bool ReportOwedFailure();
     FlushResult Flush();
     WriteResult WriteQueued(bool& DrainDue, int& Error);
     void FinishReaction();
@@ -90,6 +91,7 @@ private:
     TNetBuffer queue;
     bool drainNotified = false;  // guarded by the queue's lock
     int failedWrite = 0;         // a write of FinishReaction that failed, for the worker to report
+    bool overflowed = false;     // more was queued than MaxQueued; guarded by the queue's lock
     int handle = -1;
     int bell = -1;
     std::atomic<bool> stop{false};

@@ -271,7 +271,7 @@ TEST_F(MainWindow, ABaseNotReadWholeIsReportedAtStartAndKeptAside)
 
 TEST_F(MainWindow, LogExportWritesThePageAndAsksBeforeOpeningIt)
 {
-    const std::vector<std::string> lines = {Utf8ToAnsi("UIN: 42:"), Utf8ToAnsi("MSG: <b>жирно</b> & \"кавычки\"")};
+    const std::deque<std::string> lines = {Utf8ToAnsi("UIN: 42:"), Utf8ToAnsi("MSG: <b>жирно</b> & \"кавычки\"")};
     for (const std::string& line : lines) {
         Main().Memo1->AppendLine(line);
     }
@@ -285,6 +285,19 @@ TEST_F(MainWindow, LogExportWritesThePageAndAsksBeforeOpeningIt)
     EXPECT_NE(question->button(QMessageBox::Yes), nullptr);
     Click(question->button(QMessageBox::No));
     EXPECT_TRUE(parrox::test::WaitUntil([] { return ShownBox() == nullptr; }));
+}
+
+TEST_F(MainWindow, LogExportOfAFloodedLogWritesTheNewestLinesAndCountsTheRest)
+{
+    std::deque<std::string> newest;
+    for (size_t i = 0; i < LogList::KeptLines + 2; ++i) {
+        const std::string line = "MSG: " + std::to_string(i);
+        Main().Memo1->AppendLine(line);
+        newest.push_back(line);
+    }
+    newest.erase(newest.begin(), newest.begin() + 2);
+    Main().N21Click();
+    EXPECT_EQ(ReadFile("temp_log.html"), BuildLogPage(newest, 2));
 }
 
 TEST_F(MainWindow, LogExportThatCannotWriteShowsAnErrorAndNoQuestion)

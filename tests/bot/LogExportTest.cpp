@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 
@@ -53,10 +54,16 @@ TEST(LogPage, EmptyLogGivesHeadTableAndClosingLines)
 
 TEST(LogPage, EachLogLineIsOneEscapedRow)
 {
-    const std::vector<std::string> log = {"UIN: 123:", "MSG: <b>Tom & \"Jerry\"</b>", Utf8ToAnsi("ответ")};
+    const std::deque<std::string> log = {"UIN: 123:", "MSG: <b>Tom & \"Jerry\"</b>", Utf8ToAnsi("ответ")};
     EXPECT_EQ(BuildLogPage(log), PageHead + Row("UIN: 123:") +
                                      Row("MSG: &lt;b&gt;Tom &amp; &quot;Jerry&quot;&lt;/b&gt;") +
                                      Row("\xEE\xF2\xE2\xE5\xF2") + PageTail);
+}
+
+TEST(LogPage, OlderLinesLetGoAreCountedInTheFirstRow)
+{
+    EXPECT_EQ(DroppedLinesText(20000), Utf8ToAnsi("Более ранние строки лога удалены : 20000"));
+    EXPECT_EQ(BuildLogPage({"kept"}, 3), PageHead + Row(DroppedLinesText(3)) + Row("kept") + PageTail);
 }
 
 TEST(LogPage, WriteReplacesTheFormerPage)

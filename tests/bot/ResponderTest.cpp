@@ -2,6 +2,7 @@
 
 #include "bot/PhraseTable.h"
 #include "bot/ResponderView.h"
+#include "common/ICQLang.h"
 #include "icq/ICQClient.h"
 #include "common/TextCodec.h"
 #include "support/LoopbackPeer.h"
@@ -205,6 +206,20 @@ TEST_F(ResponderSession, RefusedLoginLogsTheErrorAndTheFailure)
     ASSERT_EQ(view_.mainLog.size(), 2u);
     EXPECT_EQ(view_.mainLog[0], Utf8ToAnsi("Неверный пароль"));
     EXPECT_EQ(view_.mainLog[1], failed);
+}
+
+TEST_F(ResponderSession, SignOnThatNeverFinishesEndsWithTheTimeOutTextAndTheFailure)
+{
+    TICQClient configured;
+    ConfigureResponderClient(configured);
+    EXPECT_EQ(configured.SignOnLimit, ResponderSignOnLimitSeconds);
+
+    server_.SetFinishSetup(false);
+    client_.SignOnLimit = 1;
+    client_.SignOn(0, false);
+    const std::string failed = Utf8ToAnsi("Не удалось установить подключение с сервером !");
+    ASSERT_TRUE(WaitUntil([&] { return std::count(view_.mainLog.begin(), view_.mainLog.end(), failed) > 0; }));
+    EXPECT_EQ(view_.mainLog, (Lines{ErrorText(LANG_RU, 9), failed}));
 }
 
 TEST_F(ResponderSession, ProxyRefusalLogsTheProxysTextAndTheFailure)

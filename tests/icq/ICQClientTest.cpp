@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "common/ICQLang.h"
+#include "support/LoopbackPeer.h"
 #include "support/PacketHex.h"
 #include "support/WaitUntil.h"
 
@@ -270,6 +271,51 @@ TEST_F(ClientSession, RedirectStopsTheTimeOut)
     Idle(std::chrono::milliseconds(1500));
     EXPECT_TRUE(Events().empty());
     EXPECT_EQ(Server.OpenConnections(), 1);
+}
+
+// Where a sign-on can hang: the login server, the service address from the redirect, the
+// service server's set-up. The sign-on limit ends each like the login time-out.
+enum class Stall { LoginServerSilent, ServiceAddressSilent, SetUpUnfinished };
+
+class SignOnLimit : public SessionFixture, public ::testing::WithParamInterface<Stall> {};
+
+TEST_P(SignOnLimit, EndsAStalledSignOnWithTheTimeOutText)
+{
+    parrox::test::LoopbackPeer silentService;
+    switch (GetParam()) {
+    case Stall::LoginServerSilent:
+        Server.SetLoginHello(false);
+        break;
+    case Stall::ServiceAddressSilent:
+        Server.SetServiceAddress("127.0.0.1:" + std::to_string(silentService.Port()));
+        break;
+    case Stall::SetUpUnfinished:
+        Server.SetFinishSetup(false);
+        break;
+    }
+    Client.SignOnLimit = 1;
+    Client.SignOn(0, false);
+    ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
+    EXPECT_EQ(Events(), (std::vector<std::string>{
+                            "error " + std::to_string(ERR_CONNTIMEOUT) + " " + ErrorText(LANG_EN, 9), "failed"}));
+    EXPECT_FALSE(Client.IsLoggedIn());
+    EXPECT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
+    if (GetParam() == Stall::ServiceAddressSilent) {
+        EXPECT_TRUE(WaitFor([&] { return silentService.PeerClosed(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, SignOnLimit,
+                         ::testing::Values(Stall::LoginServerSilent, Stall::ServiceAddressSilent,
+                                           Stall::SetUpUnfinished));
+
+TEST_F(ClientSession, SignOnLimitEndsWithTheLogin)
+{
+    Client.SignOnLimit = 1;
+    SignOnAndWait();
+    Idle(std::chrono::milliseconds(1500));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"login"}));
+    EXPECT_TRUE(Client.IsLoggedIn());
 }
 
 TEST_F(ClientSession, LoginServerClosingWithoutReplyFailsAndEndsTheTimeOut)

@@ -220,6 +220,25 @@ TEST_F(TunnelSessionTest, SessionRunsOverRequestsOfItsOwn)
     EXPECT_TRUE(has("POST http://127.0.0.1/data?sid=000012ab000000000000000000000001&seq=2 HTTP/1.0"));
 }
 
+TEST_F(TunnelSessionTest, GatewayThatTakesNoMoreDataEndsTheSessionOnceTheQueueIsFull)
+{
+    UseProxy(P_HTTP, gateway.Port());
+    SignOnAndWait();
+    Log.clear();
+    gateway.StallDataRequests();
+    const std::string text(4000, 'x');
+    const std::size_t giveUpAfter = 256 * 1024 * 1024;
+    for (std::size_t queued = 0; !LogHas("failed") && queued < giveUpAfter; queued += text.size()) {
+        Client.SendText(4242, text);
+        if (queued % (1024 * 1024) < text.size())
+            Idle(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"error " + std::to_string(ERR_SOCKET) + " " + ErrorText(LANG_EN, 10),
+                                                  "failed"}));
+    EXPECT_FALSE(Client.IsLoggedIn());
+}
+
 TEST_F(TunnelSessionTest, CloseRecordEndsTheSessionWithoutAnotherMonitorRequest)
 {
     UseProxy(P_HTTP, gateway.Port());

@@ -197,14 +197,14 @@ bool TunnelTestGateway::Read(Client& client)
         return false;
     client.in.append(buffer, static_cast<std::size_t>(count));
     const std::size_t end = client.in.find("\r\n\r\n");
-    if (client.holding || end == std::string::npos)
+    if (client.holding || client.stalled || end == std::string::npos)
         return true;
     const std::string header = client.in.substr(0, end + 2);
     const std::size_t length = ContentLength(header);
     if (client.in.size() < end + 4 + length)
         return true;
     Handle(client, header, client.in.substr(end + 4, length));
-    return client.holding;
+    return client.holding || client.stalled;
 }
 
 void TunnelTestGateway::Handle(Client& client, const std::string& header, const std::string& body)
@@ -225,6 +225,10 @@ void TunnelTestGateway::Handle(Client& client, const std::string& header, const 
     if (path.rfind("/monitor", 0) == 0 && session != sessions.end()) {
         client.session = session->first;
         client.holding = true;
+        return;
+    }
+    if (path.rfind("/data", 0) == 0 && stallData) {
+        client.stalled = true;
         return;
     }
     if (path.rfind("/data", 0) == 0 && session != sessions.end())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,6 +28,8 @@ public:
     // The request line of every request received, in order.
     std::vector<std::string> RequestLines() const;
     int Count(const std::string& Path) const;  // requests whose path starts with Path
+    // From now on data requests are read but never answered, as by a gateway that stopped taking data.
+    void StallDataRequests() { stallData = true; }
 
 private:
     struct Client {
@@ -34,6 +37,7 @@ private:
         std::string in;
         std::string session;  // a held monitor request's session
         bool holding = false;
+        bool stalled = false;  // a data request left unanswered
     };
     struct Session {
         int server = -1;
@@ -54,6 +58,7 @@ private:
     int bell = -1;
     uint16_t port = 0;
     int sessionsMade = 0;
+    std::atomic<bool> stallData{false};
     std::vector<std::unique_ptr<Client>> clients;
     std::map<std::string, Session> sessions;
     mutable std::mutex mutex;

@@ -4,6 +4,8 @@
 #include "support/WaitUntil.h"
 
 #include <cerrno>
+#include <initializer_list>
+#include <string>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -29,6 +31,15 @@ std::string BE(uint32_t value, int size)
     return bytes;
 }
 
+// Appending part by part: GCC 12 misreads a chain of + starting at a literal as overlapping copies.
+std::string Joined(std::initializer_list<std::string> parts)
+{
+    std::string bytes;
+    for (const std::string& part : parts)
+        bytes += part;
+    return bytes;
+}
+
 }  // namespace
 
 V8Peer::V8Peer(uint16_t port) : handle(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
@@ -48,9 +59,9 @@ V8Peer::~V8Peer()
 std::string V8Peer::PeerInit(const Identity& self, uint32_t receiverUin, uint16_t version, uint8_t connectionType)
 {
     const std::string loopback("\x7F\x00\x00\x01", 4);
-    return "\xFF" + LE(version, 2) + LE(43, 2) + LE(receiverUin, 4) + LE(0, 2) + LE(self.Port, 4) + LE(self.Uin, 4) +
-           loopback + loopback + std::string(1, static_cast<char>(connectionType)) + LE(self.Port, 4) +
-           BE(self.Cookie, 4) + LE(0x50, 4) + LE(3, 4) + LE(0, 4);
+    return Joined({"\xFF", LE(version, 2), LE(43, 2), LE(receiverUin, 4), LE(0, 2), LE(self.Port, 4), LE(self.Uin, 4),
+                   loopback, loopback, std::string(1, static_cast<char>(connectionType)), LE(self.Port, 4),
+                   BE(self.Cookie, 4), LE(0x50, 4), LE(3, 4), LE(0, 4)});
 }
 
 std::string V8Peer::PeerInitAck()
@@ -60,14 +71,14 @@ std::string V8Peer::PeerInitAck()
 
 std::string V8Peer::PeerInit2()
 {
-    return "\x03" + LE(10, 4) + LE(1, 4) + LE(0, 4) + LE(0, 4) + LE(0, 4) + LE(0, 4) + LE(0, 4) + LE(0x00040001, 4);
+    return Joined({"\x03", LE(10, 4), LE(1, 4), LE(0, 4), LE(0, 4), LE(0, 4), LE(0, 4), LE(0, 4), LE(0x00040001, 4)});
 }
 
 std::string V8Peer::Message(uint16_t subcommand, uint16_t sequence, uint16_t type, const std::string& text)
 {
-    std::string packet = "\x02" + LE(0, 4) + LE(subcommand, 2) + LE(14, 2) + LE(sequence, 2) + std::string(12, '\0') +
-                         LE(type, 2) + LE(0, 2) + LE(0, 2) + LE(text.size() + 1, 2) + text + std::string(1, '\0') +
-                         LE(0, 4) + LE(0x00FFFFFF, 4);
+    std::string packet = Joined({"\x02", LE(0, 4), LE(subcommand, 2), LE(14, 2), LE(sequence, 2), std::string(12, '\0'),
+                                 LE(type, 2), LE(0, 2), LE(0, 2), LE(text.size() + 1, 2), text, std::string(1, '\0'),
+                                 LE(0, 4), LE(0x00FFFFFF, 4)});
     ScramblePeerBytes(reinterpret_cast<uint8_t*>(packet.data()) + 1, packet.size() - 1);
     return packet;
 }

@@ -162,6 +162,32 @@ TEST_F(EventSocketTest, PeerResetDuringALargeSendRaisesDisconnectOnly)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"connect", "data sent", "disconnect"}));
 }
 
+// A peer that stops reading cannot make the queue grow without bound: once more than the bound
+// waits, the next send ends the connection with the send error, as a dropped connection would.
+TEST_F(EventSocketTest, PeerThatStopsReadingEndsTheConnectionOnceTheQueueIsFull)
+{
+    peer.SetPaused(true);
+    auto socket = MakeSocket(peer.Port());
+    socket->Connect();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count("data sent") == 1; }));
+    peer.SetPaused(false);
+    ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() == 1; }));
+    peer.SetPaused(true);
+
+    const std::string frame = Pattern(64 * 1024);
+    const std::size_t giveUpAfter = 1024 * 1024 * 1024;
+    std::size_t queued = 0;
+    while (socket->Active && queued < giveUpAfter) {
+        socket->Send(frame.data(), frame.size());
+        queued += frame.size();
+        if (queued % (1024 * 1024) == 0)
+            LetThreadsRun();
+    }
+    ASSERT_FALSE(socket->Active) << queued << " bytes queued and the connection still stands";
+    EXPECT_EQ(recorder.events.back(), "error:" + ErrorText(LANG_EN, 10));
+    EXPECT_EQ(socket->ErrorCode, ENOBUFS);
+}
+
 TEST_F(EventSocketTest, DestinationIsLookedUpBeforeConnectingUnlessTheProxyResolvesIt)
 {
     for (const bool proxyResolves : {false, true}) {

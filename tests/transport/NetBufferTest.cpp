@@ -37,7 +37,7 @@ TEST(NetBuffer, AppendLongerThanOneChunkKeepsEveryByteInOrder)
     const std::string bytes = Pattern(2 * TNetBuffer::MaxChunk + 1000);
     TNetBuffer buffer;
     buffer.Append(bytes.data(), bytes.size());
-    EXPECT_EQ(buffer.TotalSize(), bytes.size());
+    EXPECT_EQ(buffer.UnreadSize(), bytes.size());
 
     std::vector<std::size_t> peeks;
     EXPECT_EQ(DrainAll(buffer, peeks, TNetBuffer::MaxChunk), bytes);
@@ -86,7 +86,7 @@ TEST(NetBuffer, GatherPointsAtTheUnreadBytesAndConsumeCrossesChunks)
     buffer.Consume(4);
     EXPECT_EQ(gathered(8), "");
     EXPECT_TRUE(buffer.Empty());
-    EXPECT_EQ(buffer.TotalSize(), 0u);
+    EXPECT_EQ(buffer.UnreadSize(), 0u);
 }
 
 TEST(NetBuffer, EmptyQueueAndEmptyAppend)
@@ -95,21 +95,31 @@ TEST(NetBuffer, EmptyQueueAndEmptyAppend)
     buffer.Append("x", 0);
     uint8_t area[4] = {};
     EXPECT_EQ(buffer.Peek(area, sizeof area), 0u);
-    EXPECT_EQ(buffer.TotalSize(), 0u);
+    EXPECT_EQ(buffer.UnreadSize(), 0u);
     EXPECT_TRUE(buffer.Empty());
     EXPECT_TRUE(buffer.Advance(3));
     buffer.RemoveFirst();
 }
 
-TEST(NetBuffer, TotalSizeCountsBytesAlreadyReadAndClearEmpties)
+TEST(NetBuffer, UnreadSizeFollowsEveryWayOfTaking)
 {
     TNetBuffer buffer;
     buffer.Append("abcdef", 6);
+    buffer.Append("ghij", 4);
     EXPECT_FALSE(buffer.Advance(2));
-    EXPECT_EQ(buffer.TotalSize(), 6u);
+    EXPECT_EQ(buffer.UnreadSize(), 8u);
     EXPECT_TRUE(buffer.Advance(100));
+    EXPECT_EQ(buffer.UnreadSize(), 4u);
+    buffer.RemoveFirst();
+    EXPECT_EQ(buffer.UnreadSize(), 4u) << "the used-up chunk held nothing unread";
+    buffer.Consume(1);
+    EXPECT_EQ(buffer.UnreadSize(), 3u);
+    buffer.RemoveFirst();
+    EXPECT_EQ(buffer.UnreadSize(), 0u);
+    EXPECT_TRUE(buffer.Empty());
+    buffer.Append("k", 1);
     buffer.Clear();
-    EXPECT_EQ(buffer.TotalSize(), 0u);
+    EXPECT_EQ(buffer.UnreadSize(), 0u);
 }
 
 }  // namespace

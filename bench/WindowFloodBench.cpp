@@ -1,0 +1,70 @@
+// The whole window bot under a flood of messages from one stranger: resident memory after each
+// part of the flood (the logs keep only their newest lines, so it must level off) and how many
+// messages per second the window answers.
+
+#include "app/BotWindows.h"
+#include "app/MainForm.h"
+#include "support/OscarTestServer.h"
+#include "support/WaitUntil.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t BotUin = 123456;
+constexpr uint32_t Stranger = 222222;
+constexpr int Messages = 1000000;
+constexpr int Burst = 10000;
+
+double ResidentMegabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void BM_FloodMemory(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    parrox::test::OscarTestServer server;
+    server.AcceptAccount(BotUin, "secret");
+    BotWindows windows(folder.path().toStdString(), ServerAddress{"127.0.0.1", server.LoginPort()});
+    windows.mainfrm->show();
+    windows.SignOnAtStart(BotUin, "secret");
+    if (!parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30))) {
+        state.SkipWithError("the window did not sign on");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int sent = 0; sent < Messages; sent += Burst) {
+            server.ClearRecord();  // the server's own record of the replies is not the bot's memory
+            server.SendChannel1Burst(Stranger, "flood", Burst);
+            if (!parrox::test::WaitUntil([&] { return server.TextMessageCount() >= Burst; },
+                                         std::chrono::seconds(60))) {
+                state.SkipWithError("the replies stopped");
+                return;
+            }
+            if (sent + Burst == 20000) {
+                state.counters["rss_MB_at_20k"] = ResidentMegabytes();
+            } else if (sent + Burst == 200000) {
+                state.counters["rss_MB_at_200k"] = ResidentMegabytes();
+            }
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.counters["rss_MB_at_1M"] = ResidentMegabytes();
+        state.counters["messages_per_s"] = Messages / took.count();
+    }
+}
+BENCHMARK(BM_FloodMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
