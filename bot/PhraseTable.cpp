@@ -9,8 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <exception>
 #include <new>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -396,8 +399,11 @@ void PhraseTable::ReadFiles(const std::filesystem::path& baseDir, PhraseBaseLoad
     }
     try {
         SetRowCount(count);
-        outcome.ranToEnd = LoadColumn(baseDir, "f1.bt", phrases_, written, outcome) &&
-                           LoadColumn(baseDir, "f2.bt", replies_, written, outcome);
+        const bool phrasesRead = LoadColumn(baseDir, "f1.bt", phrases_, written, outcome);
+        outcome.ranToEnd = phrasesRead && LoadRepliesWhileIndexing(baseDir, written, outcome);
+        if (!phrasesRead) {
+            RebuildIndex();
+        }
     } catch (const std::bad_alloc&) {
         // A file beyond what memory holds fails its step like an unreadable file would.
         RebuildIndex();
@@ -422,10 +428,42 @@ bool PhraseTable::LoadColumn(const std::filesystem::path& baseDir, const char* n
         NotWhole(outcome, std::string(name) + " holds " + std::to_string(lines) + " lines, cnt.bt says " +
                               std::to_string(count));
     }
-    if (&column == &phrases_) {
+    return read == WholeFileRead::Read;
+}
+
+// The index needs only the phrases, so a second thread builds it while this one reads the replies.
+bool PhraseTable::LoadRepliesWhileIndexing(const std::filesystem::path& baseDir, int64_t count,
+                                           PhraseBaseLoad& outcome)
+{
+    std::exception_ptr indexFailure;
+    std::thread indexing;
+    try {
+        indexing = std::thread([this, &indexFailure] {
+            try {
+                RebuildIndex();
+            } catch (...) {
+                indexFailure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
         RebuildIndex();
     }
-    return read == WholeFileRead::Read;
+    bool read = false;
+    std::exception_ptr loadFailure;
+    try {
+        read = LoadColumn(baseDir, "f2.bt", replies_, count, outcome);
+    } catch (...) {
+        loadFailure = std::current_exception();
+    }
+    if (indexing.joinable()) {
+        indexing.join();
+    }
+    for (const std::exception_ptr& failure : {indexFailure, loadFailure}) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+    return read;
 }
 
 PhraseBaseSave PhraseTable::Save(const std::filesystem::path& baseDir, const FileOps& ops)

@@ -96,6 +96,7 @@ private:
     void ReadFiles(const std::filesystem::path& baseDir, PhraseBaseLoad& outcome);
     bool LoadColumn(const std::filesystem::path& baseDir, const char* name, TextColumn& column, int64_t count,
                     PhraseBaseLoad& outcome);
+    bool LoadRepliesWhileIndexing(const std::filesystem::path& baseDir, int64_t count, PhraseBaseLoad& outcome);
     void IndexRow(int row);
     void IndexEmptyRows(int firstRow, int rows);
     void AddToIndex(int row, int rows, uint32_t hash);
