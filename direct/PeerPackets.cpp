@@ -110,8 +110,7 @@ bool ReadPeerInit(const uint8_t* packet, uint32_t length, TPeerInit& init)
 {
     if (length < PeerInitSize)
         return false;
-    TPacketBuffer buffer;
-    LoadPacket(buffer, packet, length);
+    TPacketBuffer buffer(packet, length);
     buffer.Pos = 1;
     init.Version = static_cast<uint16_t>(ReadIntLE(buffer, 2));
     buffer.Pos += 2;
@@ -130,8 +129,7 @@ bool ReadPeerMessage(const uint8_t* packet, uint32_t length, TPeerMessage& messa
 {
     if (length == 0 || length > PacketCapacity || packet[0] != PeerCommand::Message)
         return false;
-    TPacketBuffer buffer;
-    LoadPacket(buffer, packet, length);
+    TPacketBuffer buffer(packet, length);
     if (!UnscramblePeerBytes(buffer.Data + 1, length - 1))
         return false;
     buffer.Pos = 5;

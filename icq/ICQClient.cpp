@@ -310,8 +310,7 @@ void TICQClient::HandleHello(uint16_t Length)
 
 void TICQClient::HandleLoginReply(const uint8_t* Data, uint16_t Length)
 {
-    TPacketBuffer Packet;
-    LoadPacket(Packet, Data, Length);
+    TPacketBuffer Packet(Data, Length);
     uint16_t Type = 0;
     ReadTlvText(Packet, Type);
     if (Type != 1)
@@ -378,8 +377,7 @@ void TICQClient::Redirect(const std::string& Address)
 
 void TICQClient::HandleSnac(const uint8_t* Data, uint16_t Length)
 {
-    TPacketBuffer Packet;
-    LoadPacket(Packet, Data, Length);
+    TPacketBuffer Packet(Data, Length);
     const TSnacHeader Snac = ReadSnacHeader(Packet);
     switch (SnacId(Snac.Family, Snac.SubType)) {
     case SnacServerFamilies:
@@ -599,8 +597,7 @@ void TICQClient::HandleServerDisconnect(const uint8_t* Data, uint16_t Length)
 {
     Net->ReleaseSockets();
     if (LoggedIn) {
-        TPacketBuffer Packet;
-        LoadPacket(Packet, Data, Length);
+        TPacketBuffer Packet(Data, Length);
         uint16_t Type = 0;
         const uint32_t Reason = ReadTlvInt(Packet, Type);
         const std::string Description = ReadTlvText(Packet, Type);

@@ -7,6 +7,8 @@
 #include "transport/SOCKS4Socket.h"
 #include "transport/SOCKS5Socket.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 TICQNet::TICQNet() = default;
@@ -335,10 +337,15 @@ void TICQNet::Receive(const uint8_t* Data, size_t Length)
 void TICQNet::Reassemble(const uint8_t* Bytes, size_t Count)
 {
     const uint32_t Generation = SocketGeneration;
-    for (size_t i = 0; i < Count; ++i) {
-        // RecvCount never passes the end: a frame is cut off as soon as it is complete, and a
-        // header declaring more than the area holds is refused before its data are stored.
-        RecvBuffer[RecvCount++] = Bytes[i];
+    for (size_t i = 0; i < Count;) {
+        // RecvCount never passes the end: each copy stops where the header or the frame it
+        // declares ends, and a header declaring more than the area holds is refused before its
+        // data are stored.
+        const size_t Wanted = HeaderParsed ? FlapHeaderSize + RecvHeader.Length : FlapHeaderSize;
+        const size_t Taken = std::min(Count - i, Wanted - RecvCount);
+        std::memcpy(RecvBuffer + RecvCount, Bytes + i, Taken);
+        RecvCount = static_cast<uint16_t>(RecvCount + Taken);
+        i += Taken;
         if (RecvCount >= FlapHeaderSize && !HeaderParsed) {
             HeaderParsed = true;
             RecvHeader.Ident = RecvBuffer[0];

@@ -48,10 +48,16 @@ std::string_view FittingText(const TPacketBuffer& buffer, std::string_view text,
 
 }  // namespace
 
+TPacketBuffer::TPacketBuffer(const void* bytes, std::size_t count)
+{
+    LoadPacket(*this, bytes, count);
+}
+
 void LoadPacket(TPacketBuffer& buffer, const void* bytes, std::size_t count)
 {
-    std::memset(buffer.Data, 0, sizeof buffer.Data);
-    std::memcpy(buffer.Data, bytes, std::min<std::size_t>(count, PacketCapacity));
+    count = std::min<std::size_t>(count, PacketCapacity);
+    std::memcpy(buffer.Data, bytes, count);
+    std::memset(buffer.Data + count, 0, PacketCapacity - count);
     buffer.Pos = 0;
 }
 

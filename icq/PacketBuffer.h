@@ -17,7 +17,11 @@ constexpr int SnacHeaderSize = 10;
 
 // Zero-filled on declaration, so reading past copied-in data yields zero bytes.
 struct TPacketBuffer {
-    uint8_t Data[PacketCapacity] = {};
+    TPacketBuffer() : Data{} {}
+    // Holds what LoadPacket puts in, each byte written once.
+    TPacketBuffer(const void* bytes, std::size_t count);
+
+    uint8_t Data[PacketCapacity];
     uint16_t Pos = 0;
 };
 
@@ -35,7 +39,7 @@ struct TSnacHeader {
     uint32_t RequestId = 0;
 };
 
-// Zeroes the record, copies in at most PacketCapacity bytes and sets Pos to 0, ready to parse.
+// Copies in at most PacketCapacity bytes, zeroes the rest of the record and sets Pos to 0, ready to parse.
 void LoadPacket(TPacketBuffer& buffer, const void* bytes, std::size_t count);
 
 void ResetPacket(TPacketBuffer& buffer);
