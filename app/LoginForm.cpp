@@ -42,6 +42,11 @@ QLineEdit* PlaceEdit(QWidget* parent, const QString& text, const QRect& geometry
 
 Tloginfrm::Tloginfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("Настройки подключения"))
 {
+    // Before any field exists: a style sheet set again later gives the fields the default face
+    // instead of the dialog's.
+    setStyleSheet(styleSheet() +
+                  QStringLiteral("#RzGroupBox1 { border: 1px solid lime; margin-top: 6px; background: black; }"
+                                 "#RzGroupBox1::title { subcontrol-origin: margin; left: 8px; color: lime; }"));
     setFixedSize(kWidth, kHeight);
 
     Label1 = look::PlaceLabel(this, QStringLiteral("UIN#"), 8, 10);
@@ -87,9 +92,6 @@ void Tloginfrm::BuildProxyFrame()
     auto* frame = new QGroupBox(QStringLiteral("Настройки прокси"), this);
     // In the dialog's style sheet: one of the frame's own would give its fields the default face.
     frame->setObjectName(QStringLiteral("RzGroupBox1"));
-    setStyleSheet(styleSheet() +
-                  QStringLiteral("#RzGroupBox1 { border: 1px solid lime; margin-top: 6px; background: black; }"
-                                 "#RzGroupBox1::title { subcontrol-origin: margin; left: 8px; color: lime; }"));
     frame->setGeometry(4, 104, 326, 48 + kProxyRowsHeight);
     RzGroupBox1 = frame;
     Label3 = look::PlaceLabel(frame, QStringLiteral("IP"), 10, 22);
@@ -110,6 +112,10 @@ void Tloginfrm::BuildProxyFrame()
     GatewayLabel = look::PlaceLabel(frame, QStringLiteral("Шлюз"), 10, 94);
     GatewayEdit = PlaceEdit(frame, AnsiToQString(Host().Client().ICQServerViaHTTP), QRect(56, 92, 258, 20));
     ShowGatewayForKind();
+    // A frame under the dialog's style sheet does not hand the dialog's face down to its fields.
+    for (QWidget* field : frame->findChildren<QWidget*>()) {
+        field->setFont(font());
+    }
     frame->hide();
 }
 

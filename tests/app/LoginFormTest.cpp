@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -75,6 +76,22 @@ TEST_F(ConnectionDialog, ConnectSignsTheBotOnAndTheCaptionShowsTheUinAsTyped)
         return Main().windowTitle() == QStringLiteral("Parrox by parrox.example   Номер бота #   4242");
     })) << Main().windowTitle().toStdString();
     EXPECT_EQ(server.LoginPackets(), 1);
+}
+
+// The fields sit at fixed places sized for the dialog's small face; a field in the default face
+// is cut off by the next one.
+TEST_F(ConnectionDialog, EveryFieldAndTheProxyFramesFieldsUseTheDialogsFace)
+{
+    Dialog().RzCheckBox1->click();
+    const QFontInfo face(Dialog().font());
+    for (QWidget* field : Dialog().findChildren<QWidget*>()) {
+        if (field->isWindow() || field->window() != &Dialog() || field->objectName().startsWith(QStringLiteral("qt_"))) {
+            continue;
+        }
+        const QFontInfo shown(field->font());
+        EXPECT_EQ(shown.family(), face.family()) << field->metaObject()->className();
+        EXPECT_EQ(shown.pixelSize(), face.pixelSize()) << field->metaObject()->className();
+    }
 }
 
 TEST_F(ConnectionDialog, ProxyFieldsKeepTheLow16BitsOfThePort)
