@@ -2,6 +2,7 @@
 // become the bot's event next to the floor of a raw loopback ping-pong, and what holding the
 // largest allowed number of strangers costs.
 
+#include "BenchSupport.h"
 #include "direct/DirectControl.h"
 #include "direct/PeerScramble.h"
 #include "icq/ICQClient.h"
@@ -12,22 +13,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -38,7 +28,6 @@ using parrox::test::V8Peer;
 using parrox::test::WaitUntil;
 
 constexpr int Rounds = 2000;
-constexpr uint32_t BotUin = 123456;
 const V8Peer::Identity Contact{1001, 0x11223344, 4000};
 
 std::string Packet(std::size_t size)
@@ -74,53 +63,24 @@ void BM_UnscramblePeerPacket(benchmark::State& state)
 }
 BENCHMARK(BM_UnscramblePeerPacket)->Arg(64)->Arg(1024)->Arg(8191);
 
-void ReportLatencies(benchmark::State& state, std::vector<double> microseconds)
+void ReportLatencies(benchmark::State& state, const std::vector<double>& microseconds)
 {
-    std::sort(microseconds.begin(), microseconds.end());
-    auto at = [&](double fraction) {
-        return microseconds[std::min(microseconds.size() - 1, static_cast<size_t>(fraction * microseconds.size()))];
-    };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
+    state.counters["p50_us"] = Percentile(microseconds, 0.50);
+    state.counters["p99_us"] = Percentile(microseconds, 0.99);
 }
 
-// The floor of the figure below: one byte there and back between two threads over loopback.
+// The floor of the figure below.
 void BM_RawLoopbackPingPong(benchmark::State& state)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    std::thread echo([listener] {
-        const int peer = ::accept(listener, nullptr, nullptr);
-        char byte = 0;
-        while (::recv(peer, &byte, 1, 0) == 1)
-            ::send(peer, &byte, 1, 0);
-        ::close(peer);
-    });
-    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const int yes = 1;
-    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    RawPingPong raw;
     std::vector<double> latencies;
     for (auto _ : state) {
         latencies.clear();
         for (int i = 0; i < Rounds; ++i) {
-            char byte = 'p';
-            const auto sent = Clock::now();
-            ::send(client, &byte, 1, 0);
-            ::recv(client, &byte, 1, 0);
-            latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+            latencies.push_back(raw.Round());
         }
     }
     ReportLatencies(state, latencies);
-    ::close(client);
-    echo.join();
-    ::close(listener);
 }
 BENCHMARK(BM_RawLoopbackPingPong)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -128,12 +88,8 @@ BENCHMARK(BM_RawLoopbackPingPong)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_PeerMessageToEvent(benchmark::State& state)
 {
     OscarTestServer server;
-    server.AcceptAccount(BotUin, "secret");
     TICQClient client;
-    client.ICQServer = "127.0.0.1";
-    client.ICQPort = server.LoginPort();
-    client.UIN = BotUin;
-    client.Password = "secret";
+    PointAtServer(server, client);
     int received = 0;
     Clock::time_point raised;
     client.OnMessageRecv = [&](TICQClient*, std::string, std::string) {
@@ -160,7 +116,7 @@ void BM_PeerMessageToEvent(benchmark::State& state)
                         std::string("\x00\x0A\x00\x04\x7F\x00\x00\x01", 8));
     V8Peer peer(port);
     WaitUntil([] { return false; }, std::chrono::milliseconds(200));
-    if (!peer.Handshake({Contact.Uin, 0x11223344, Contact.Port}, BotUin)) {
+    if (!peer.Handshake({Contact.Uin, 0x11223344, Contact.Port}, BenchUin)) {
         state.SkipWithError("handshake failed");
         return;
     }
@@ -182,33 +138,15 @@ void BM_PeerMessageToEvent(benchmark::State& state)
 }
 BENCHMARK(BM_PeerMessageToEvent)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-double CpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long StatusField(const std::string& name)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(name, 0) == 0)
-            return std::stol(line.substr(name.size()));
-    }
-    return 0;
-}
-
 // A manager holding as many strangers as it allows: what they add in memory and threads, and the
 // CPU time of the whole process over 10 idle seconds.
 void BM_IdleUnidentifiedConnections(benchmark::State& state)
 {
     SetListenAddress(htonl(INADDR_LOOPBACK));
     SetPortRange(1, 0);
-    TDirectControl manager(BotUin);
-    const long rssBefore = StatusField("VmRSS:");
-    const long threadsBefore = StatusField("Threads:");
+    TDirectControl manager(BenchUin);
+    const long rssBefore = StatusField("self", "VmRSS:");
+    const long threadsBefore = StatusField("self", "Threads:");
     std::vector<std::unique_ptr<V8Peer>> strangers;
     for (std::size_t i = 0; i < TicqDCM::MaxUnidentified; ++i) {
         strangers.push_back(std::make_unique<V8Peer>(manager.BoundPort()));
@@ -219,15 +157,11 @@ void BM_IdleUnidentifiedConnections(benchmark::State& state)
     }
     double used = 0;
     for (auto _ : state) {
-        const double before = CpuSeconds();
-        QEventLoop loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        used = CpuSeconds() - before;
+        used = IdleCpuSeconds(std::chrono::seconds(10));
     }
     state.counters["cpu_ms_per_10s"] = used * 1000;
-    state.counters["rss_kb_added"] = StatusField("VmRSS:") - rssBefore;
-    state.counters["threads_added"] = StatusField("Threads:") - threadsBefore;
+    state.counters["rss_kb_added"] = StatusField("self", "VmRSS:") - rssBefore;
+    state.counters["threads_added"] = StatusField("self", "Threads:") - threadsBefore;
 }
 BENCHMARK(BM_IdleUnidentifiedConnections)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "bot/PhraseTable.h"
 #include "bot/Responder.h"
 #include "bot/ResponderView.h"
@@ -19,11 +20,6 @@ namespace {
 
 constexpr int Phrases = 1'000'000;
 
-std::string PhraseText(int row)
-{
-    return Utf8ToAnsi("фраза номер ") + std::to_string(row);
-}
-
 double PeakMemoryMiB()
 {
     rusage usage{};
@@ -38,11 +34,7 @@ struct LargeBase {
 
     LargeBase()
     {
-        table.SetRowCount(Phrases + 1);
-        for (int row = 1; row <= Phrases; ++row) {
-            table.SetCell(PhraseTable::PhraseColumn, row, PhraseText(row));
-            table.SetCell(PhraseTable::ReplyColumn, row, Utf8ToAnsi("ответ на фразу ") + std::to_string(row));
-        }
+        FillNumberedBase(table, Phrases);
         table.Save(Folder());
     }
     std::filesystem::path Folder() const { return std::filesystem::path(dir.path().toStdString()); }
@@ -133,7 +125,7 @@ void RespondTo(benchmark::State& state, const std::string& message)
 
 void BM_RespondWithReplyOfRow1000(benchmark::State& state)
 {
-    RespondTo(state, PhraseText(Responder::AnsweredRowLimit) + "\r\n");
+    RespondTo(state, NumberedPhrase(Responder::AnsweredRowLimit) + "\r\n");
 }
 BENCHMARK(BM_RespondWithReplyOfRow1000);
 
@@ -165,7 +157,7 @@ BENCHMARK(BM_DeleteRowNearTopAtMillion)->Unit(benchmark::kMicrosecond);
 void BM_ChangePhraseAtMillion(benchmark::State& state)
 {
     PhraseTable table = Base().table;
-    const std::string texts[] = {Utf8ToAnsi("новая фраза"), PhraseText(Phrases / 2)};
+    const std::string texts[] = {Utf8ToAnsi("новая фраза"), NumberedPhrase(Phrases / 2)};
     size_t turn = 0;
     for (auto _ : state) {
         table.SetCell(PhraseTable::PhraseColumn, Phrases / 2, texts[turn++ % 2]);

@@ -2,8 +2,8 @@
 // the service server's client-ready packet, and its resident memory once signed on, headless and
 // in the window (offscreen), with the first-start base and with a million rows.
 
+#include "BenchSupport.h"
 #include "bot/PhraseTable.h"
-#include "common/TextCodec.h"
 #include "support/OscarTestServer.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +27,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using parrox::test::OscarTestServer;
 
-constexpr uint32_t BotUin = 123456;
 constexpr int MillionRows = 1'000'000;
 
 enum class Face { Headless, Window };
@@ -44,27 +43,11 @@ const QTemporaryDir& MillionRowBase()
     static const QTemporaryDir dir = [] {
         QTemporaryDir made;
         PhraseTable table;
-        table.SetRowCount(MillionRows + 1);
-        for (int row = 1; row <= MillionRows; ++row) {
-            table.SetCell(PhraseTable::PhraseColumn, row, Utf8ToAnsi("фраза номер ") + std::to_string(row));
-            table.SetCell(PhraseTable::ReplyColumn, row, Utf8ToAnsi("ответ на фразу ") + std::to_string(row));
-        }
+        FillNumberedBase(table, MillionRows);
         table.Save(Folder(made));
         return made;
     }();
     return dir;
-}
-
-// Kilobytes resident, from /proc.
-long ResidentKiB(qint64 pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
 }
 
 // Sleeps on the server's arrival signal until the client has declared itself ready.
@@ -93,11 +76,11 @@ void StartToSignedOn(benchmark::State& state, Face face, Base base)
     long residentKiB = 0;
     for (auto _ : state) {
         OscarTestServer server;
-        server.AcceptAccount(BotUin, "secret");
+        server.AcceptAccount(BenchUin, "secret");
         QTemporaryDir firstStart;
         const QString dataDir = base == Base::MillionRows ? MillionRowBase().path() : firstStart.path();
         QStringList arguments{QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(server.LoginPort()),
-                              QStringLiteral("--uin"), QString::number(BotUin), QStringLiteral("--password-file"),
+                              QStringLiteral("--uin"), QString::number(BenchUin), QStringLiteral("--password-file"),
                               passwordDir.filePath(QStringLiteral("password")), QStringLiteral("--data-dir"), dataDir};
         if (face == Face::Headless) {
             arguments.prepend(QStringLiteral("--headless"));
@@ -117,7 +100,7 @@ void StartToSignedOn(benchmark::State& state, Face face, Base base)
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
         // What is resident once the start's work has settled.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        residentKiB = std::max(residentKiB, ResidentKiB(process.processId()));
+        residentKiB = std::max(residentKiB, StatusField(std::to_string(process.processId()), "VmRSS:"));
         process.kill();
         process.waitForFinished(30000);
     }

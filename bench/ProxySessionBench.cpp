@@ -2,6 +2,7 @@
 // same run: the ratio to the direct figures is what a proxy costs. The proxies are the real ones
 // of the tests, on loopback.
 
+#include "BenchSupport.h"
 #include "icq/ICQClient.h"
 #include "support/OscarTestServer.h"
 #include "support/Socks4aTestServer.h"
@@ -11,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -24,19 +24,6 @@ using namespace parrox::test;
 
 constexpr int SignOns = 10;
 constexpr int Replies = 300;
-constexpr uint32_t BotUin = 123456;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(fraction * values.size()))];
-}
 
 // A proxy of one kind, up for the whole benchmark; Configure points the client at it.
 struct ProxyUnderTest {
@@ -106,12 +93,8 @@ ProxyUnderTest StartProxy(Mode mode, const OscarTestServer& server, TICQClient& 
 void BM_ProxySession(benchmark::State& state, Mode mode)
 {
     OscarTestServer server;
-    server.AcceptAccount(BotUin, "secret");
     TICQClient client;
-    client.ICQServer = "127.0.0.1";
-    client.ICQPort = server.LoginPort();
-    client.UIN = BotUin;
-    client.Password = "secret";
+    PointAtServer(server, client);
     client.OnMessageRecv = [](TICQClient* sender, std::string, std::string uin) {
         sender->SendText(static_cast<uint32_t>(std::stoul(uin)), "reply");
     };
@@ -144,7 +127,7 @@ void BM_ProxySession(benchmark::State& state, Mode mode)
             replies.push_back(std::chrono::duration<double, std::micro>(server.TextMessages().back().Arrived - sent).count());
         }
     }
-    state.counters["signon_ms"] = Median(signOns);
+    state.counters["signon_ms"] = Percentile(signOns, 0.50);
     state.counters["reply_p50_us"] = Percentile(replies, 0.50);
     state.counters["reply_p99_us"] = Percentile(replies, 0.99);
 }

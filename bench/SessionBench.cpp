@@ -1,27 +1,18 @@
 // The session end to end over loopback: how fast a signed-on client answers, how many answers it
 // gives per second, and what it costs while idle.
 
+#include "BenchSupport.h"
 #include "icq/ICQClient.h"
 #include "support/OscarTestServer.h"
 #include "support/WaitUntil.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QEventLoop>
 #include <QSocketNotifier>
-#include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/eventfd.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -30,18 +21,13 @@ using Clock = std::chrono::steady_clock;
 using parrox::test::OscarTestServer;
 
 constexpr int Rounds = 2000;
-constexpr uint32_t BotUin = 123456;
 
 // A client signed on to the test server that answers every message with a fixed reply.
 struct AnsweringBot {
     AnsweringBot()
     {
         QObject::connect(&Arrivals, &QSocketNotifier::activated, [this] { ForgetArrivals(); });
-        Server.AcceptAccount(BotUin, "secret");
-        Client.ICQServer = "127.0.0.1";
-        Client.ICQPort = Server.LoginPort();
-        Client.UIN = BotUin;
-        Client.Password = "secret";
+        PointAtServer(Server, Client);
         Client.OnMessageRecv = [](TICQClient* sender, std::string, std::string uin) {
             sender->SendText(static_cast<uint32_t>(std::stoul(uin)), "reply");
         };
@@ -74,61 +60,6 @@ struct AnsweringBot {
     TICQClient Client;
     bool SignedOn = false;
 };
-
-// The floor for the reply latency: one byte there and back between two threads over loopback.
-class RawPingPong {
-public:
-    RawPingPong()
-    {
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener, 1);
-        socklen_t length = sizeof address;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        echo = std::thread([listener] {
-            const int peer = ::accept(listener, nullptr, nullptr);
-            ::close(listener);
-            const int yes = 1;
-            ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-            char byte = 0;
-            while (::recv(peer, &byte, 1, 0) == 1)
-                ::send(peer, &byte, 1, 0);
-            ::close(peer);
-        });
-        client = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        const int yes = 1;
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    }
-    ~RawPingPong()
-    {
-        ::close(client);
-        echo.join();
-    }
-
-    // Microseconds of one round.
-    double Round()
-    {
-        char byte = 'p';
-        const auto sent = Clock::now();
-        ::send(client, &byte, 1, 0);
-        ::recv(client, &byte, 1, 0);
-        return std::chrono::duration<double, std::micro>(Clock::now() - sent).count();
-    }
-
-private:
-    int client = -1;
-    std::thread echo;
-};
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(fraction * values.size()))];
-}
 
 // From the server writing a message to the bot's reply arriving at the server, one at a time,
 // against a raw ping-pong measured in turns with it, so that both see the same load of the machine.
@@ -194,13 +125,6 @@ void BM_AnsweredMessagesPerSecond(benchmark::State& state)
 }
 BENCHMARK(BM_AnsweredMessagesPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-double CpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // CPU time of the whole process (client, its socket thread, the idle test server) over 10 idle seconds.
 void BM_IdleSignedOnClient(benchmark::State& state)
 {
@@ -211,11 +135,7 @@ void BM_IdleSignedOnClient(benchmark::State& state)
     }
     double used = 0;
     for (auto _ : state) {
-        const double before = CpuSeconds();
-        QEventLoop loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        used = CpuSeconds() - before;
+        used = IdleCpuSeconds(std::chrono::seconds(10));
     }
     state.counters["cpu_ms_per_10s"] = used * 1000;
 }
