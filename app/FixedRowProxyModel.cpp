@@ -14,9 +14,11 @@ void FixedRowProxyModel::setSourceModel(QAbstractItemModel* source)
     if (source != nullptr) {
         connect(source, &QAbstractItemModel::dataChanged, this, &FixedRowProxyModel::ForwardDataChange);
         connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, &FixedRowProxyModel::BeginRowsInserted);
-        connect(source, &QAbstractItemModel::rowsInserted, this, &FixedRowProxyModel::EndRowsInserted);
+        connect(source, &QAbstractItemModel::rowsInserted, this,
+                [this] { EndRowsChange(&FixedRowProxyModel::endInsertRows); });
         connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, &FixedRowProxyModel::BeginRowsRemoved);
-        connect(source, &QAbstractItemModel::rowsRemoved, this, &FixedRowProxyModel::EndRowsRemoved);
+        connect(source, &QAbstractItemModel::rowsRemoved, this,
+                [this] { EndRowsChange(&FixedRowProxyModel::endRemoveRows); });
         connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &FixedRowProxyModel::beginResetModel);
         connect(source, &QAbstractItemModel::modelReset, this, &FixedRowProxyModel::endResetModel);
     }
@@ -98,42 +100,34 @@ void FixedRowProxyModel::ForwardDataChange(const QModelIndex& topLeft, const QMo
 
 void FixedRowProxyModel::BeginRowsInserted(const QModelIndex&, int first, int last)
 {
-    if (first < fixedRows_) {
-        pending_ = Pending::Reset;
-        beginResetModel();
-        return;
+    if (!BeginResetWhenFixedRowsMove(first)) {
+        beginInsertRows(QModelIndex(), first - fixedRows_, last - fixedRows_);
     }
-    pending_ = Pending::Rows;
-    beginInsertRows(QModelIndex(), first - fixedRows_, last - fixedRows_);
-}
-
-void FixedRowProxyModel::EndRowsInserted()
-{
-    if (pending_ == Pending::Reset) {
-        endResetModel();
-    } else if (pending_ == Pending::Rows) {
-        endInsertRows();
-    }
-    pending_ = Pending::Nothing;
 }
 
 void FixedRowProxyModel::BeginRowsRemoved(const QModelIndex&, int first, int last)
 {
-    if (first < fixedRows_) {
-        pending_ = Pending::Reset;
-        beginResetModel();
-        return;
+    if (!BeginResetWhenFixedRowsMove(first)) {
+        beginRemoveRows(QModelIndex(), first - fixedRows_, last - fixedRows_);
     }
-    pending_ = Pending::Rows;
-    beginRemoveRows(QModelIndex(), first - fixedRows_, last - fixedRows_);
 }
 
-void FixedRowProxyModel::EndRowsRemoved()
+// Rows that reach into the fixed rows cannot be shifted: the proxy is reset instead.
+bool FixedRowProxyModel::BeginResetWhenFixedRowsMove(int first)
+{
+    pending_ = first < fixedRows_ ? Pending::Reset : Pending::Rows;
+    if (pending_ == Pending::Reset) {
+        beginResetModel();
+    }
+    return pending_ == Pending::Reset;
+}
+
+void FixedRowProxyModel::EndRowsChange(void (FixedRowProxyModel::*endRows)())
 {
     if (pending_ == Pending::Reset) {
         endResetModel();
     } else if (pending_ == Pending::Rows) {
-        endRemoveRows();
+        (this->*endRows)();
     }
     pending_ = Pending::Nothing;
 }

@@ -30,9 +30,9 @@ public:
 private:
     void ForwardDataChange(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
     void BeginRowsInserted(const QModelIndex& parent, int first, int last);
-    void EndRowsInserted();
     void BeginRowsRemoved(const QModelIndex& parent, int first, int last);
-    void EndRowsRemoved();
+    bool BeginResetWhenFixedRowsMove(int first);
+    void EndRowsChange(void (FixedRowProxyModel::*endRows)());
 
     int fixedRows_ = 1;
     // How the source's change under way is passed on.
