@@ -1,6 +1,8 @@
 // The real program from outside, against the test server on loopback: the time from its start to
 // the service server's client-ready packet, and its resident memory once signed on, headless and
-// in the window (offscreen), with the first-start base and with a million rows.
+// in the window (offscreen), with the first-start base and with a million rows. PARROX_PROGRAM
+// names another build of the program to measure the same way; by default it is the one built
+// beside this benchmark.
 
 #include "BenchSupport.h"
 #include "bot/PhraseTable.h"
@@ -70,7 +72,9 @@ bool WaitForClientReady(OscarTestServer& server, std::chrono::seconds limit)
 
 void StartToSignedOn(benchmark::State& state, Face face, Base base)
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../parrox"));
+    const QString program = qEnvironmentVariableIsEmpty("PARROX_PROGRAM")
+                                ? QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../parrox"))
+                                : qEnvironmentVariable("PARROX_PROGRAM");
     QTemporaryDir passwordDir;
     std::ofstream(Folder(passwordDir) / "password") << "secret\n";
     long residentKiB = 0;

@@ -3,6 +3,7 @@
 #include "bot/PhraseFileFormat.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 namespace {
@@ -33,6 +34,12 @@ std::string_view TextColumn::Cell(size_t row) const
 
 void TextColumn::Set(size_t row, std::string_view text)
 {
+    // A cell of this column given as the text would move when the buffer grows.
+    const std::less<const char*> before;
+    if (!text.empty() && !before(text.data(), text_.data()) && before(text.data(), text_.data() + text_.size())) {
+        Set(row, std::string(text));
+        return;
+    }
     const size_t start = text_.size();
     // Every start must stay below the two reserved ones.
     if (!text.empty() && start + text.size() >= Blank) {

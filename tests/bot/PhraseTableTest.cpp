@@ -488,7 +488,7 @@ TEST(PhraseTableRows, CellsKeepTheirTextsThroughManyChanges)
     Rows expected = AllRows(table);
     for (int step = 0; step < 2000; ++step) {
         const int row = pick(table.RowCount());
-        switch (pick(6)) {
+        switch (pick(7)) {
         case 0:
             table.AppendRow();
             expected.emplace_back();
@@ -499,6 +499,13 @@ TEST(PhraseTableRows, CellsKeepTheirTextsThroughManyChanges)
                 expected.erase(expected.begin() + row);
             }
             break;
+        case 2: {
+            // A cell's own text, given back as a view into the table.
+            const int from = pick(table.RowCount());
+            table.SetCell(PhraseTable::ReplyColumn, row, table.Cell(PhraseTable::ReplyColumn, from));
+            expected[row].second = expected[from].second;
+            break;
+        }
         default: {
             const int column = pick(2);
             const std::string text = std::string(static_cast<size_t>(pick(2000)), static_cast<char>('a' + pick(26))) +
