@@ -1,5 +1,7 @@
 #include "bot/PhraseFileFormat.h"
 
+#include "bot/LargePages.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -14,6 +16,7 @@ namespace {
 bool ReadToEnd(int fd, size_t sizeHint, std::string& content)
 {
     content.reserve(sizeHint + 1);
+    PreferLargePages(content.data(), content.capacity());
     std::vector<char> chunk(256 * 1024);
     for (;;) {
         const ssize_t got = ::read(fd, chunk.data(), chunk.size());

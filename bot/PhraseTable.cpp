@@ -1,6 +1,7 @@
 #include "bot/PhraseTable.h"
 
 #include "bot/FileReplace.h"
+#include "bot/LargePages.h"
 #include "bot/PhraseFileFormat.h"
 #include "common/TextCodec.h"
 #include "icq/TextNumbers.h"
@@ -349,7 +350,10 @@ void PhraseTable::ResizeIndex(size_t slotCount)
     if (slotCount <= index_.size()) {
         return;
     }
-    std::vector<IndexSlot> old(slotCount);
+    std::vector<IndexSlot> old;
+    old.reserve(slotCount);
+    PreferLargePages(old.data(), slotCount * sizeof(IndexSlot));
+    old.resize(slotCount);
     old.swap(index_);
     for (const IndexSlot& entry : old) {
         if (entry.firstRow >= 0) {

@@ -1,5 +1,6 @@
 #include "bot/TextColumn.h"
 
+#include "bot/LargePages.h"
 #include "bot/PhraseFileFormat.h"
 
 #include <algorithm>
@@ -60,6 +61,10 @@ void TextColumn::Resize(size_t rows)
 {
     for (size_t row = rows; row < start_.size(); ++row) {
         Release(row);
+    }
+    if (rows > start_.capacity()) {
+        start_.reserve(std::max(rows, 2 * start_.capacity()));
+        PreferLargePages(start_.data(), start_.capacity() * sizeof(uint32_t));
     }
     start_.resize(rows, Empty);
     PackIfWasteful();
