@@ -2,6 +2,7 @@
 // part of the flood (the logs keep only their newest lines, so it must level off) and how many
 // messages per second the window answers.
 
+#include "BenchSupport.h"
 #include "app/BotWindows.h"
 #include "app/MainForm.h"
 #include "support/OscarTestServer.h"
@@ -12,34 +13,26 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <fstream>
-#include <string>
-
-#include <unistd.h>
 
 namespace {
 
-constexpr uint32_t BotUin = 123456;
 constexpr uint32_t Stranger = 222222;
 constexpr int Messages = 1000000;
 constexpr int Burst = 10000;
 
 double ResidentMegabytes()
 {
-    long pages = 0;
-    long resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return static_cast<double>(StatusField("self", "VmRSS:")) / 1024.0;
 }
 
 void BM_FloodMemory(benchmark::State& state)
 {
     QTemporaryDir folder;
     parrox::test::OscarTestServer server;
-    server.AcceptAccount(BotUin, "secret");
+    server.AcceptAccount(BenchUin, "secret");
     BotWindows windows(folder.path().toStdString(), ServerAddress{"127.0.0.1", server.LoginPort()});
     windows.mainfrm->show();
-    windows.SignOnAtStart(BotUin, "secret");
+    windows.SignOnAtStart(BenchUin, "secret");
     if (!parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30))) {
         state.SkipWithError("the window did not sign on");
         return;

@@ -81,6 +81,19 @@ protected:
         return socket;
     }
 
+    // Connected, with the empty-queue report made, to a peer that accepted and then reads nothing.
+    std::unique_ptr<TEventSocket> ConnectedToAPeerThatStopsReading()
+    {
+        peer.SetPaused(true);
+        auto socket = MakeSocket(peer.Port());
+        socket->Connect();
+        EXPECT_TRUE(WaitUntil([&] { return recorder.Count("data sent") == 1; }));
+        peer.SetPaused(false);
+        EXPECT_TRUE(WaitUntil([&] { return peer.Accepted() == 1; }));
+        peer.SetPaused(true);
+        return socket;
+    }
+
     LoopbackPeer peer;
     Recorder recorder;
 };
@@ -147,13 +160,7 @@ TEST_F(EventSocketTest, PeerClosingOrResettingRaisesDisconnectOnly)
 
 TEST_F(EventSocketTest, PeerResetDuringALargeSendRaisesDisconnectOnly)
 {
-    peer.SetPaused(true);
-    auto socket = MakeSocket(peer.Port());
-    socket->Connect();
-    ASSERT_TRUE(WaitUntil([&] { return recorder.Count("data sent") == 1; }));
-    peer.SetPaused(false);
-    ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() == 1; }));
-    peer.SetPaused(true);
+    auto socket = ConnectedToAPeerThatStopsReading();
     const std::string bytes = Pattern(32 * 1024 * 1024);
     socket->Send(bytes.data(), bytes.size());
     LetThreadsRun();
@@ -166,14 +173,7 @@ TEST_F(EventSocketTest, PeerResetDuringALargeSendRaisesDisconnectOnly)
 // waits, the next send ends the connection with the send error, as a dropped connection would.
 TEST_F(EventSocketTest, PeerThatStopsReadingEndsTheConnectionOnceTheQueueIsFull)
 {
-    peer.SetPaused(true);
-    auto socket = MakeSocket(peer.Port());
-    socket->Connect();
-    ASSERT_TRUE(WaitUntil([&] { return recorder.Count("data sent") == 1; }));
-    peer.SetPaused(false);
-    ASSERT_TRUE(WaitUntil([&] { return peer.Accepted() == 1; }));
-    peer.SetPaused(true);
-
+    auto socket = ConnectedToAPeerThatStopsReading();
     const std::string frame = Pattern(64 * 1024);
     const std::size_t giveUpAfter = 1024 * 1024 * 1024;
     std::size_t queued = 0;
