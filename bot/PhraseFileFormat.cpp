@@ -2,6 +2,7 @@
 
 #include "bot/LargePages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -12,12 +13,15 @@
 namespace {
 
 // Reads until the end of the file through a small buffer that stays in the cache, so the content's
-// memory is written once rather than cleared first.
+// memory is written once rather than cleared first. A small file gets a buffer of its own size:
+// clearing the whole buffer for it would cost more than reading it.
 bool ReadToEnd(int fd, size_t sizeHint, std::string& content)
 {
+    constexpr size_t SmallestChunk = 4096;
+    constexpr size_t LargestChunk = 256 * 1024;
     content.reserve(sizeHint + 1);
     PreferLargePages(content.data(), content.capacity());
-    std::vector<char> chunk(256 * 1024);
+    std::vector<char> chunk(std::clamp(sizeHint + 1, SmallestChunk, LargestChunk));
     for (;;) {
         const ssize_t got = ::read(fd, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR) {

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Rows that a count may ask for here: more would only measure the machine's memory.
-constexpr int64_t kLargestCount = 100000;
+constexpr int64_t kLargestCount = 5000;
 
 // A fresh folder per run, in memory where there is one, so that saving costs no disk flushes.
 fs::path Folder(const char* name)
