@@ -436,9 +436,15 @@ bool PhraseTable::LoadColumn(const std::filesystem::path& baseDir, const char* n
 }
 
 // The index needs only the phrases, so a second thread builds it while this one reads the replies.
+// A small base is indexed in less time than a thread takes to start.
 bool PhraseTable::LoadRepliesWhileIndexing(const std::filesystem::path& baseDir, int64_t count,
                                            PhraseBaseLoad& outcome)
 {
+    constexpr int SmallestBaseIndexedAside = 65536;
+    if (RowCount() < SmallestBaseIndexedAside) {
+        RebuildIndex();
+        return LoadColumn(baseDir, "f2.bt", replies_, count, outcome);
+    }
     std::exception_ptr indexFailure;
     std::thread indexing;
     try {

@@ -294,6 +294,28 @@ TEST_F(PhraseBaseFiles, SaveRoundTripsWindows1251Texts)
                                      {"ok", " "}}));
 }
 
+// A large base is indexed on a second thread while the replies load; a small one in line. Both
+// must give the same lookups, the first of equal phrases winning.
+TEST_F(PhraseBaseFiles, LargeAndSmallBasesLoadWithTheSameLookups)
+{
+    for (const int rows : {100, 70000}) {
+        SCOPED_TRACE(rows);
+        std::string phrases = HeaderPhrase() + "\r\n";
+        std::string replies = HeaderReply() + "\r\n";
+        for (int row = 1; row < rows; ++row) {
+            phrases += "Phrase " + std::to_string(row % (rows - 10)) + "\r\n";
+            replies += "reply " + std::to_string(row) + "\r\n";
+        }
+        WriteBase(std::to_string(rows), phrases, replies);
+        PhraseTable table;
+        ASSERT_TRUE(table.Load(Dir()).whole);
+        EXPECT_EQ(table.Find("phrase 5"), 5);
+        EXPECT_EQ(table.Find("PHRASE 3"), 3) << "the first of two equal phrases";
+        EXPECT_EQ(table.Find("phrase " + std::to_string(rows - 11)), rows - 11);
+        EXPECT_EQ(table.Cell(PhraseTable::ReplyColumn, rows - 1), "reply " + std::to_string(rows - 1));
+    }
+}
+
 TEST_F(PhraseBaseFiles, LineBreakAndNulBytesInACellBecomeBlanksSoRowsStayAligned)
 {
     PhraseTable table;
