@@ -64,8 +64,10 @@ void TICQNet::SendFrame(const void* Buffer, size_t Length)
             if (!Overflowed)
                 TunnelQueue.Append(Buffer, Length);
         }
+        // A gateway that takes no more data must not make the queue grow without bound: the
+        // session ends as a connection whose peer stops reading does.
         if (Overflowed)
-            EndOverflowedTunnel();
+            FailConnection(ERR_SOCKET, ErrorText(ErrorLanguage, SendFailedText));
         else
             FlushTunnelQueue();
         return;
@@ -281,18 +283,6 @@ void TICQNet::EndTunnelSession()
         OnNetConnectError(this);
 }
 
-// A gateway that takes no more data must not make the queue grow without bound: the session ends
-// as a connection whose peer stops reading does.
-void TICQNet::EndOverflowedTunnel()
-{
-    ReleaseSockets();
-    const uint32_t Generation = SocketGeneration;
-    if (OnNetError)
-        OnNetError(this, ERR_SOCKET, ErrorText(ErrorLanguage, SendFailedText));
-    if (Generation == SocketGeneration && OnNetConnectError)
-        OnNetConnectError(this);
-}
-
 // One request per connection: the data socket is busy from the request until its reply has
 // replaced it, the login record's request included. A record takes what its 16-bit length can
 // count; the rest waits for the next request.
@@ -378,18 +368,23 @@ void TICQNet::Reassemble(const uint8_t* Bytes, size_t Count)
     }
 }
 
-// The stream cannot be followed past a broken frame, so the connection ends as a failed one; a
-// handler of the error that already connected again keeps its new connection.
+// The stream cannot be followed past a broken frame, so the connection ends as a failed one.
 void TICQNet::ReportProtocolError(int TextNumber)
 {
     // The half-read frame goes with the stream: bytes that still arrive start a frame afresh.
     RecvCount = 0;
     HeaderParsed = false;
     RecvHeader.Length = 0;
+    FailConnection(ERR_PROTOCOL, ErrorText(ErrorLanguage, TextNumber));
+}
+
+// A handler of the error that already connected again keeps its new connection.
+void TICQNet::FailConnection(TErrorType Type, const std::string& Text)
+{
     ReleaseSockets();
     const uint32_t Generation = SocketGeneration;
     if (OnNetError)
-        OnNetError(this, ERR_PROTOCOL, ErrorText(ErrorLanguage, TextNumber));
+        OnNetError(this, Type, Text);
     if (Generation == SocketGeneration && OnNetConnectError)
         OnNetConnectError(this);
 }

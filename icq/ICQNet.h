@@ -77,7 +77,7 @@ private:
     void EndTunnelSession();
     // Posts the login record, or what the queue holds, when the data socket is free.
     void FlushTunnelQueue();
-    void EndOverflowedTunnel();
+    void FailConnection(TErrorType Type, const std::string& Text);
     // Collects bytes into whole frames; stops at the first protocol error.
     void Reassemble(const uint8_t* Bytes, size_t Count);
     void ReportProtocolError(int TextNumber);
