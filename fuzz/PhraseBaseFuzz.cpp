@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t phrasesLength = std::min<size_t>(data[2] | data[3] << 8, rest.size() - countLength);
     const std::string_view phrases = rest.substr(countLength, phrasesLength);
     const std::string_view replies = rest.substr(countLength + phrasesLength);
-    if (TextToInt64(count) > kLargestCount) {
+    // The rows as the loader takes them: the low 32 bits of the number, so a negative count can ask
+    // for many.
+    if (static_cast<int32_t>(static_cast<uint32_t>(TextToInt64(count))) > kLargestCount) {
         return 0;
     }
 
