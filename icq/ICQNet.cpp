@@ -60,7 +60,7 @@ void TICQNet::SendFrame(const void* Buffer, size_t Length)
         bool Overflowed = false;
         {
             TNetBuffer::Guard Lock(TunnelQueue);
-            Overflowed = TunnelQueue.UnreadSize() > TNetBuffer::MaxQueued;
+            Overflowed = TunnelQueue.Overfull();
             if (!Overflowed)
                 TunnelQueue.Append(Buffer, Length);
         }

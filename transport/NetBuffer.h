@@ -50,6 +50,8 @@ public:
     bool Empty() const;
     // The bytes not yet taken, in every chunk.
     std::size_t UnreadSize() const { return unread; }
+    // More than MaxQueued bytes wait: nothing more may be queued.
+    bool Overfull() const { return unread > MaxQueued; }
     void Clear();
 
 private:

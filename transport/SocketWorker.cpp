@@ -72,7 +72,7 @@ void SocketWorker::Queue(const void* Bytes, std::size_t Count)
     bool overflowedNow = false;
     {
         TNetBuffer::Guard guard(queue);
-        overflowedNow = !overflowed && queue.UnreadSize() > TNetBuffer::MaxQueued;
+        overflowedNow = !overflowed && queue.Overfull();
         overflowed = overflowed || overflowedNow;
         if (!overflowed)
             queue.Append(Bytes, Count);

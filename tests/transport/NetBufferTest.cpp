@@ -122,4 +122,16 @@ TEST(NetBuffer, UnreadSizeFollowsEveryWayOfTaking)
     EXPECT_EQ(buffer.UnreadSize(), 0u);
 }
 
+TEST(NetBuffer, OverfullOnlyPastTheBound)
+{
+    TNetBuffer buffer;
+    const std::string bytes = Pattern(TNetBuffer::MaxQueued);
+    buffer.Append(bytes.data(), bytes.size());
+    EXPECT_FALSE(buffer.Overfull());
+    buffer.Append("x", 1);
+    EXPECT_TRUE(buffer.Overfull());
+    buffer.Consume(1);
+    EXPECT_FALSE(buffer.Overfull());
+}
+
 }  // namespace
