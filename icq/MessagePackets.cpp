@@ -50,11 +50,9 @@ void BuildTextMessage(TPacketBuffer& buffer, uint32_t cookieHigh, uint32_t cooki
     // The text is cut to fit first, so the nested lengths are known before they are written.
     const std::string_view fitted = FitText(buffer, text);
     const auto textRecordSize = static_cast<uint16_t>(4 + fitted.size());
-    WriteIntBE(buffer, 0x0002, 2);
-    WriteIntBE(buffer, 5 + 4 + textRecordSize, 2);
+    WriteTlvHeader(buffer, 0x0002, static_cast<uint16_t>(5 + 4 + textRecordSize));
     WriteTlvInt(buffer, 0x0501, 1, 1);
-    WriteIntBE(buffer, 0x0101, 2);
-    WriteIntBE(buffer, textRecordSize, 2);
+    WriteTlvHeader(buffer, 0x0101, textRecordSize);
     WriteIntBE(buffer, 0, 4);
     WriteText(buffer, fitted);
     WriteTlvInt(buffer, 0x0006, 0, 0);

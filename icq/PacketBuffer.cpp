@@ -132,27 +132,30 @@ void WriteZText(TPacketBuffer& buffer, std::string_view text)
     WriteIntBE(buffer, 0, 1);
 }
 
+void WriteTlvHeader(TPacketBuffer& buffer, uint16_t type, uint16_t length)
+{
+    WriteIntBE(buffer, type, 2);
+    WriteIntBE(buffer, length, 2);
+}
+
 void WriteTlvInt(TPacketBuffer& buffer, uint16_t type, uint16_t size, uint32_t value)
 {
     size = static_cast<uint16_t>(FittingCount(buffer, size, 4));
-    WriteIntBE(buffer, type, 2);
-    WriteIntBE(buffer, size, 2);
+    WriteTlvHeader(buffer, type, size);
     WriteIntBE(buffer, value, size);
 }
 
 void WriteTlvText(TPacketBuffer& buffer, uint16_t type, std::string_view text)
 {
     text = FittingText(buffer, text, 4);
-    WriteIntBE(buffer, type, 2);
-    WriteIntBE(buffer, static_cast<uint32_t>(text.size()), 2);
+    WriteTlvHeader(buffer, type, static_cast<uint16_t>(text.size()));
     WriteText(buffer, text);
 }
 
 void WriteTlvRaw(TPacketBuffer& buffer, uint16_t type, uint16_t count, const void* bytes)
 {
     count = static_cast<uint16_t>(FittingCount(buffer, count, 4));
-    WriteIntBE(buffer, type, 2);
-    WriteIntBE(buffer, count, 2);
+    WriteTlvHeader(buffer, type, count);
     WriteRaw(buffer, bytes, count);
 }
 

@@ -51,6 +51,8 @@ void WriteByteText(TPacketBuffer& buffer, std::string_view text);
 void WriteNumberText(TPacketBuffer& buffer, uint32_t number);
 void WriteWordText(TPacketBuffer& buffer, std::string_view text);
 void WriteZText(TPacketBuffer& buffer, std::string_view text);
+// A TLV's type and length; its value is written after it.
+void WriteTlvHeader(TPacketBuffer& buffer, uint16_t type, uint16_t length);
 void WriteTlvInt(TPacketBuffer& buffer, uint16_t type, uint16_t size, uint32_t value);
 void WriteTlvText(TPacketBuffer& buffer, uint16_t type, std::string_view text);
 void WriteTlvRaw(TPacketBuffer& buffer, uint16_t type, uint16_t count, const void* bytes);
