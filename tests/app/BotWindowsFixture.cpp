@@ -60,12 +60,19 @@ void BotWindowsFixture::Click(QAbstractButton* button)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-QMessageBox* BotWindowsFixture::ShownBox()
+QList<QMessageBox*> BotWindowsFixture::ShownBoxes()
 {
+    QList<QMessageBox*> shown;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(window); box != nullptr && box->isVisible()) {
-            return box;
+            shown.append(box);
         }
     }
-    return nullptr;
+    return shown;
+}
+
+QMessageBox* BotWindowsFixture::ShownBox()
+{
+    const QList<QMessageBox*> shown = ShownBoxes();
+    return shown.isEmpty() ? nullptr : shown.first();
 }

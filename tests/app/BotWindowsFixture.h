@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -33,6 +34,8 @@ protected:
     // Adds a pair through the add dialog, as an operator would.
     void AddThroughDialog(const QString& phrase, const QString& reply);
     static void Click(QAbstractButton* button);
+    // The message boxes on screen.
+    static QList<QMessageBox*> ShownBoxes();
     // The message box on screen, if any.
     static QMessageBox* ShownBox();
 

@@ -1,6 +1,5 @@
 #include "BotWindowsFixture.h"
 
-#include "app/FlatButton.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
 #include "bot/PhraseTable.h"
@@ -40,21 +39,9 @@ protected:
         Restart();
 
         server.AcceptAccount(BotUin, "pw");
-        Main().N1Click();
         windows->loginfrm->ServerEdit->setText(QStringLiteral("127.0.0.1:%1").arg(server.LoginPort()));
-        windows->loginfrm->RzEdit1->setText(QString::number(BotUin));
-        windows->loginfrm->RzEdit2->setText(QStringLiteral("pw"));
-        Click(windows->loginfrm->EncartaButton1);
+        windows->SignOnAtStart(BotUin, "pw");
         ASSERT_TRUE(WaitUntil([&] { return server.ClientReadyCount() == 1; }));
-    }
-
-    static int ShownBoxes()
-    {
-        int shown = 0;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            shown += qobject_cast<QMessageBox*>(window) != nullptr && window->isVisible() ? 1 : 0;
-        }
-        return shown;
     }
 
     const std::string beyondTheLimit = "phrase " + std::to_string(Responder::AnsweredRowLimit + 1);
@@ -64,7 +51,7 @@ protected:
 TEST_F(RowLimitBox, OpensOnceWithoutWaitingAndEveryoneElseIsStillAnswered)
 {
     server.SendChannel1Message(Stranger, beyondTheLimit);
-    ASSERT_TRUE(WaitUntil([] { return ShownBoxes() == 1; }));
+    ASSERT_TRUE(WaitUntil([] { return ShownBoxes().size() == 1; }));
     EXPECT_EQ(ShownBox()->text(), QStringLiteral("Извините , но Вы не можете работать со списком в котором более 1000 фраз !"
                                                  "\n\rОбратитесь к разработчику !"));
     server.SendChannel1Message(Stranger, beyondTheLimit);
@@ -73,12 +60,12 @@ TEST_F(RowLimitBox, OpensOnceWithoutWaitingAndEveryoneElseIsStillAnswered)
         << "the receive path waits for the box";
     EXPECT_EQ(server.TextMessages()[0].UIN, Regular);
     EXPECT_EQ(server.TextMessages()[0].Text, "reply 7");
-    EXPECT_EQ(ShownBoxes(), 1) << "one box while it is open";
+    EXPECT_EQ(ShownBoxes().size(), 1) << "one box while it is open";
 
     ShownBox()->close();
     QApplication::processEvents();
     server.SendChannel1Message(Stranger, beyondTheLimit);
-    EXPECT_TRUE(WaitUntil([] { return ShownBoxes() == 1; })) << "a closed box opens again at the next such message";
+    EXPECT_TRUE(WaitUntil([] { return ShownBoxes().size() == 1; })) << "a closed box opens again at the next such message";
     EXPECT_EQ(server.TextMessages().size(), 1u) << "the message beyond the limit stays unanswered";
 }
 
