@@ -1,6 +1,5 @@
 #include "bot/TextColumn.h"
 
-#include "bot/LargePages.h"
 #include "bot/PhraseFileFormat.h"
 
 #include <algorithm>
@@ -21,12 +20,12 @@ bool EndsLine(char c)
 
 size_t TextColumn::Rows() const
 {
-    return start_.size();
+    return starts_.Size();
 }
 
 std::string_view TextColumn::Cell(size_t row) const
 {
-    const uint32_t start = start_[row];
+    const uint32_t start = starts_.Get(row);
     if (start >= Blank) {
         return start == Empty ? std::string_view() : std::string_view(" ");
     }
@@ -53,27 +52,23 @@ void TextColumn::Set(size_t row, std::string_view text)
         text_.push_back('\0');
     }
     Release(row);
-    start_[row] = text.empty() ? Empty : static_cast<uint32_t>(start);
+    starts_.Set(row, text.empty() ? Empty : static_cast<uint32_t>(start));
     PackIfWasteful();
 }
 
 void TextColumn::Resize(size_t rows)
 {
-    for (size_t row = rows; row < start_.size(); ++row) {
+    for (size_t row = rows; row < Rows(); ++row) {
         Release(row);
     }
-    if (rows > start_.capacity()) {
-        start_.reserve(std::max(rows, 2 * start_.capacity()));
-        PreferLargePages(start_.data(), start_.capacity() * sizeof(uint32_t));
-    }
-    start_.resize(rows, Empty);
+    starts_.Resize(rows, Empty);
     PackIfWasteful();
 }
 
 void TextColumn::Erase(size_t row)
 {
     Release(row);
-    start_.erase(start_.begin() + static_cast<std::ptrdiff_t>(row));
+    starts_.Erase(row);
     PackIfWasteful();
 }
 
@@ -84,7 +79,9 @@ size_t TextColumn::TakeLines(std::string&& content, size_t rows)
     }
     // The NUL ends a last line that has no line end.
     content.push_back('\0');
-    start_.assign(rows, Empty);
+    // Built aside, so that a failed allocation leaves the column as it was.
+    RowStarts starts;
+    starts.Reserve(rows);
     char* const bytes = content.data();
     const size_t size = content.size() - 1;
     size_t lines = 0;
@@ -102,7 +99,7 @@ size_t TextColumn::TakeLines(std::string&& content, size_t rows)
             bytes[end] = bytes[end] == '\0' ? ' ' : bytes[end];
         }
         if (lines < rows) {
-            start_[lines] = end == begin ? Blank : static_cast<uint32_t>(begin);
+            starts.Append(end == begin ? Blank : static_cast<uint32_t>(begin));
             used += end == begin ? 0 : end - begin + 1;
         }
         ++lines;
@@ -110,7 +107,9 @@ size_t TextColumn::TakeLines(std::string&& content, size_t rows)
         bytes[end] = '\0';
         begin = end + (pair ? 2 : 1);
     }
+    starts.Resize(rows, Empty);
     text_ = std::move(content);
+    starts_ = std::move(starts);
     unused_ = text_.size() - used;
     PackIfWasteful();
     return lines;
@@ -118,8 +117,8 @@ size_t TextColumn::TakeLines(std::string&& content, size_t rows)
 
 void TextColumn::AppendLines(std::string& out) const
 {
-    out.reserve(out.size() + text_.size() - unused_ + 2 * start_.size());
-    for (size_t row = 0; row < start_.size(); ++row) {
+    out.reserve(out.size() + text_.size() - unused_ + 2 * Rows());
+    for (size_t row = 0; row < Rows(); ++row) {
         AppendLine(out, Cell(row));
     }
 }
@@ -127,7 +126,7 @@ void TextColumn::AppendLines(std::string& out) const
 // The row's run, if it has one, is no longer used.
 void TextColumn::Release(size_t row)
 {
-    if (start_[row] < Blank) {
+    if (starts_.Get(row) < Blank) {
         unused_ += Cell(row).size() + 1;
     }
 }
@@ -139,13 +138,20 @@ void TextColumn::PackIfWasteful()
     }
     std::string packed;
     packed.reserve(text_.size() - unused_);
-    for (uint32_t& start : start_) {
-        if (start < Blank) {
-            const std::string_view cell(text_.data() + start);
-            start = static_cast<uint32_t>(packed.size());
-            packed.append(cell.data(), cell.size() + 1);
+    // Cells put back in row order code every block of starts narrow again.
+    RowStarts starts;
+    starts.Reserve(Rows());
+    for (size_t row = 0; row < Rows(); ++row) {
+        const uint32_t start = starts_.Get(row);
+        if (start >= Blank) {
+            starts.Append(start);
+            continue;
         }
+        const std::string_view cell(text_.data() + start);
+        starts.Append(static_cast<uint32_t>(packed.size()));
+        packed.append(cell.data(), cell.size() + 1);
     }
     text_ = std::move(packed);
+    starts_ = std::move(starts);
     unused_ = 0;
 }

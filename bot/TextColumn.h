@@ -1,20 +1,22 @@
 #pragma once
 
+#include "bot/RowStarts.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The texts of one column of the phrase table, packed: every cell is a NUL-ended run of bytes in
 // one buffer and a row keeps only where its run starts, so a million rows cost the bytes of their
-// texts and four bytes each. A loaded file becomes the buffer itself, its line ends turned into the
-// NUL bytes. A changed cell's text goes to the end of the buffer; the buffer is packed again once
-// the texts no longer used outweigh those in use. A cell is one line: it never holds CR, LF or NUL.
+// texts and about two bytes each. A loaded file becomes the buffer itself, its line ends turned
+// into the NUL bytes. A changed cell's text goes to the end of the buffer; the buffer is packed
+// again once the texts no longer used outweigh those in use. A cell is one line: it never holds
+// CR, LF or NUL.
 class TextColumn {
 public:
     // What one row takes, its text aside.
-    static constexpr size_t RowBytes() { return sizeof(uint32_t); }
+    static constexpr size_t RowBytes() { return RowStarts::RowBytes(); }
 
     size_t Rows() const;
     // `row` must be below Rows(). The view holds until the column is next changed.
@@ -42,7 +44,7 @@ private:
     void PackIfWasteful();
 
     std::string text_;
-    std::vector<uint32_t> start_;
+    RowStarts starts_;
     // Bytes of text_ that no cell uses.
     size_t unused_ = 0;
 };
