@@ -7,3 +7,8 @@
 // 4 KiB at a time costs more than reading the files. Only a hint: where the system does not allow
 // it, nothing changes.
 void PreferLargePages(void* data, std::size_t bytes);
+
+// Gives the whole pages inside [data, data + bytes) back to the system without moving anything
+// around them: for the unused capacity of a large buffer, which reads as zero bytes when next
+// touched. Those pages are also kept out of large pages, which would fill them again.
+void ReleasePages(void* data, std::size_t bytes);

@@ -1,8 +1,10 @@
 #include "bot/TextColumn.h"
 
+#include "bot/LargePages.h"
 #include "bot/PhraseFileFormat.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <new>
 
@@ -14,6 +16,18 @@ constexpr size_t SmallestWasteToPack = 64 * 1024;
 bool EndsLine(char c)
 {
     return c == '\r' || c == '\n' || c == '\0';
+}
+
+// Moves a line of `length` bytes to `to`, at or before it, and ends it with a NUL; an empty line
+// takes no bytes. Returns the bytes it now takes.
+size_t MoveLine(char* to, const char* from, size_t length)
+{
+    if (length == 0) {
+        return 0;
+    }
+    std::memmove(to, from, length);
+    to[length] = '\0';
+    return length + 1;
 }
 
 }  // namespace
@@ -85,7 +99,9 @@ size_t TextColumn::TakeLines(std::string&& content, size_t rows)
     char* const bytes = content.data();
     const size_t size = content.size() - 1;
     size_t lines = 0;
-    size_t used = 0;
+    // Each line moves left over the line ends before it, so the buffer ends up holding the cells
+    // alone, each ended by one NUL, and the tail this frees goes back to the system.
+    size_t packed = 0;
     for (size_t begin = 0; begin < size;) {
         size_t end = begin;
         for (; end < size; ++end) {
@@ -98,20 +114,20 @@ size_t TextColumn::TakeLines(std::string&& content, size_t rows)
             }
             bytes[end] = bytes[end] == '\0' ? ' ' : bytes[end];
         }
+        const bool pair = bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n';
         if (lines < rows) {
-            starts.Append(end == begin ? Blank : static_cast<uint32_t>(begin));
-            used += end == begin ? 0 : end - begin + 1;
+            starts.Append(end == begin ? Blank : static_cast<uint32_t>(packed));
+            packed += MoveLine(bytes + packed, bytes + begin, end - begin);
         }
         ++lines;
-        const bool pair = bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n';
-        bytes[end] = '\0';
         begin = end + (pair ? 2 : 1);
     }
     starts.Resize(rows, Empty);
+    content.resize(packed);
     text_ = std::move(content);
     starts_ = std::move(starts);
-    unused_ = text_.size() - used;
-    PackIfWasteful();
+    unused_ = 0;
+    ReleasePages(text_.data() + text_.size() + 1, text_.capacity() - text_.size());
     return lines;
 }
 

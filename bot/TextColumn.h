@@ -9,10 +9,10 @@
 
 // The texts of one column of the phrase table, packed: every cell is a NUL-ended run of bytes in
 // one buffer and a row keeps only where its run starts, so a million rows cost the bytes of their
-// texts and about two bytes each. A loaded file becomes the buffer itself, its line ends turned
-// into the NUL bytes. A changed cell's text goes to the end of the buffer; the buffer is packed
-// again once the texts no longer used outweigh those in use. A cell is one line: it never holds
-// CR, LF or NUL.
+// texts and about two bytes each. A loaded file becomes the buffer itself, each line moved left
+// over the line ends before it so that one NUL ends it. A changed cell's text goes to the end of
+// the buffer; the buffer is packed again once the texts no longer used outweigh those in use. A
+// cell is one line: it never holds CR, LF or NUL.
 class TextColumn {
 public:
     // What one row takes, its text aside.
