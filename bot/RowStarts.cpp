@@ -7,15 +7,29 @@
 
 void RowStarts::Append(uint32_t value)
 {
-    const size_t row = Size();
-    if (row % BlockRows == 0) {
-        // A block starts at its first value, so that values appended in order never re-base it.
+    // A block starts at its first value, so that values appended in order never re-base it.
+    if (Size() % BlockRows == 0) {
         bases_.push_back(IsMark(value) ? 0 : value);
         codes_.push_back(0);
     } else {
         codes_.push_back(codes_.back() == Wide ? Wide : 0);
     }
-    Set(row, value);
+    Set(Size() - 1, value);
+}
+
+void RowStarts::Append(const uint32_t* values, size_t count)
+{
+    Reserve(Size() + count);
+    for (size_t i = 0; i < count;) {
+        if (Size() % BlockRows != 0 || count - i < BlockRows) {
+            Append(values[i++]);
+            continue;
+        }
+        codes_.resize(Size() + BlockRows);
+        bases_.push_back(0);
+        Code(Blocks() - 1, values + i, BlockRows);
+        i += BlockRows;
+    }
 }
 
 void RowStarts::Reserve(size_t rows)
@@ -24,19 +38,25 @@ void RowStarts::Reserve(size_t rows)
         codes_.reserve(std::max(rows, 2 * codes_.capacity()));
         PreferLargePages(codes_.data(), codes_.capacity() * sizeof(uint16_t));
     }
+    if (BlocksFor(rows) > bases_.capacity()) {
+        bases_.reserve(std::max(BlocksFor(rows), 2 * bases_.capacity()));
+    }
 }
 
 void RowStarts::Resize(size_t rows, uint32_t value)
 {
-    while (Blocks() > (rows + BlockRows - 1) / BlockRows) {
+    while (Blocks() > BlocksFor(rows)) {
         ReleaseWide(Blocks() - 1);
         bases_.pop_back();
     }
     codes_.resize(std::min(rows, Size()));
     Reserve(rows);
-    while (Size() < rows) {
+    while (Size() < rows && (Size() % BlockRows != 0 || !IsMark(value))) {
         Append(value);
     }
+    // Whole blocks of a mark are its code alone: a million new rows take no million steps.
+    codes_.resize(rows, static_cast<uint16_t>(value));
+    bases_.resize(BlocksFor(rows), 0);
 }
 
 void RowStarts::Erase(size_t row)
@@ -64,6 +84,14 @@ void RowStarts::Erase(size_t row)
         bases_.pop_back();
     }
     codes_.pop_back();
+}
+
+void RowStarts::Clear()
+{
+    codes_.clear();
+    bases_.clear();
+    wide_.clear();
+    freeWide_.clear();
 }
 
 size_t RowStarts::BlockEnd(size_t block) const

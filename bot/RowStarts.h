@@ -29,11 +29,16 @@ public:
         }
     }
     void Append(uint32_t value);
-    // Room for `rows` rows without moving the codes again.
+    // The same as appending each value in turn; whole blocks are coded in one pass.
+    void Append(const uint32_t* values, size_t count);
+    // Room for `rows` rows: up to that many, rows holding the two highest values and rows in
+    // narrow blocks are added without taking memory.
     void Reserve(size_t rows);
     // Rows added hold `value`.
     void Resize(size_t rows, uint32_t value);
     void Erase(size_t row);
+    // No rows, the memory kept.
+    void Clear();
 
 private:
     static constexpr size_t BlockRows = 32;
@@ -52,6 +57,7 @@ private:
         }
         return code == Wide ? wide_[base + offset] : MarkBits | code;
     }
+    static size_t BlocksFor(size_t rows) { return (rows + BlockRows - 1) / BlockRows; }
     size_t Blocks() const { return bases_.size(); }
     size_t BlockEnd(size_t block) const;
     size_t Decode(size_t block, uint32_t* values) const;

@@ -4,6 +4,7 @@
 #include "bot/PhraseFileFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -93,14 +94,38 @@ size_t TextColumn::TakeLines(std::string&& content, size_t rows)
     }
     // The NUL ends a last line that has no line end.
     content.push_back('\0');
-    // Built aside, so that a failed allocation leaves the column as it was.
-    RowStarts starts;
-    starts.Reserve(rows);
+    // The starts are built again in the memory they hold: new memory would be faulted in again.
+    starts_.Reserve(rows);
+    starts_.Clear();
+    size_t lines = 0;
+    try {
+        lines = PackLines(content, rows);
+    } catch (...) {
+        // Only a wide block's values can fail to find memory here: the column is left without texts.
+        text_ = std::string();
+        unused_ = 0;
+        starts_.Clear();
+        starts_.Resize(rows, Empty);
+        throw;
+    }
+    starts_.Resize(rows, Empty);
+    text_ = std::move(content);
+    unused_ = 0;
+    ReleasePages(text_.data() + text_.size() + 1, text_.capacity() - text_.size());
+    return lines;
+}
+
+// Each line of `content` (NUL-ended) moves left over the line ends before it, so that the content
+// ends up holding the first `rows` cells alone, each ended by one NUL; their starts go to starts_.
+// Returns how many lines the content held.
+size_t TextColumn::PackLines(std::string& content, size_t rows)
+{
     char* const bytes = content.data();
     const size_t size = content.size() - 1;
+    // Starts go to starts_ a few hundred at a time, which codes whole blocks in one pass.
+    std::array<uint32_t, 256> pending{};
+    size_t waiting = 0;
     size_t lines = 0;
-    // Each line moves left over the line ends before it, so the buffer ends up holding the cells
-    // alone, each ended by one NUL, and the tail this frees goes back to the system.
     size_t packed = 0;
     for (size_t begin = 0; begin < size;) {
         size_t end = begin;
@@ -116,18 +141,18 @@ size_t TextColumn::TakeLines(std::string&& content, size_t rows)
         }
         const bool pair = bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n';
         if (lines < rows) {
-            starts.Append(end == begin ? Blank : static_cast<uint32_t>(packed));
+            pending[waiting++] = end == begin ? Blank : static_cast<uint32_t>(packed);
+            if (waiting == pending.size()) {
+                starts_.Append(pending.data(), waiting);
+                waiting = 0;
+            }
             packed += MoveLine(bytes + packed, bytes + begin, end - begin);
         }
         ++lines;
         begin = end + (pair ? 2 : 1);
     }
-    starts.Resize(rows, Empty);
+    starts_.Append(pending.data(), waiting);
     content.resize(packed);
-    text_ = std::move(content);
-    starts_ = std::move(starts);
-    unused_ = 0;
-    ReleasePages(text_.data() + text_.size() + 1, text_.capacity() - text_.size());
     return lines;
 }
 

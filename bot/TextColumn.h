@@ -40,6 +40,7 @@ private:
     static constexpr uint32_t Empty = UINT32_MAX;
     static constexpr uint32_t Blank = UINT32_MAX - 1;
 
+    size_t PackLines(std::string& content, size_t rows);
     void Release(size_t row);
     void PackIfWasteful();
 

@@ -26,6 +26,11 @@ public:
         starts.Append(value);
         plain.push_back(value);
     }
+    void Append(const std::vector<uint32_t>& values)
+    {
+        starts.Append(values.data(), values.size());
+        plain.insert(plain.end(), values.begin(), values.end());
+    }
     void Resize(size_t rows, uint32_t value)
     {
         starts.Resize(rows, value);
@@ -130,8 +135,17 @@ TEST(RowStartsRandom, AgreesWithPlainValues)
     for (int step = 0; step < 20000; ++step) {
         const uint32_t value = pick(3) == 0 ? values[pick(6)] : values[pick(6) % 3 + 3] + pick(70'000);
         const auto rows = static_cast<uint32_t>(checked.plain.size());
-        switch (pick(8)) {
+        switch (pick(9)) {
         case 0: checked.Resize(pick(200), value); break;
+        case 4: {
+            // Values in order as a load gives them, now and then one far away.
+            std::vector<uint32_t> several(pick(80));
+            for (size_t i = 0; i < several.size(); ++i) {
+                several[i] = pick(40) == 0 ? values[pick(6)] : value + static_cast<uint32_t>(20 * i);
+            }
+            checked.Append(several);
+            break;
+        }
         case 1:
         case 2:
             if (rows > 0) {
