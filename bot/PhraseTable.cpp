@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <ctime>
 #include <exception>
@@ -15,6 +16,7 @@
 #include <numeric>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,12 +78,9 @@ const std::array<uint8_t, 256>& LowerBytes()
     return lower;
 }
 
-// The lowest bit of an index slot's key: later rows may hold the slot's phrase as well.
-constexpr uint32_t Shared = 1;
-
-// FNV-1a over the lower-cased bytes: phrases AnsiSameText calls the same hash the same. 32 bits
-// are enough to place an entry, as the index never has more than 2^32 slots; the lowest bit is
-// left for Shared.
+// FNV-1a over the lower-cased bytes, so that phrases AnsiSameText calls the same hash the same,
+// then mixed so that both ends of the hash are spread: the high bits place an entry, the low ones
+// tag it.
 uint32_t IndexHash(std::string_view phrase)
 {
     const std::array<uint8_t, 256>& lower = LowerBytes();
@@ -89,7 +88,23 @@ uint32_t IndexHash(std::string_view phrase)
     for (const char c : phrase) {
         hash = (hash ^ lower[static_cast<uint8_t>(c)]) * 16777619U;
     }
-    return hash & ~Shared;
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bU;
+    hash ^= hash >> 13;
+    return hash;
+}
+
+// The row in an index slot whose row field is `rowBits` wide; -1 for a free slot.
+int RowField(uint32_t slot, int rowBits)
+{
+    return static_cast<int>(slot & ((1U << rowBits) - 1)) - 1;
+}
+
+// Bits enough for every row number of a table twice as large, plus one, so that a growing table
+// seldom has to recode its index; never more than a 32-bit slot can give.
+int RowBitsFor(size_t rows)
+{
+    return std::clamp(static_cast<int>(std::bit_width(2 * rows + 1)), 1, 31);
 }
 
 std::string SetAsideTag()
@@ -205,14 +220,13 @@ void PhraseTable::SetCell(int column, int row, std::string_view text)
 
 int PhraseTable::Find(std::string_view phrase) const
 {
-    const size_t slot = FindSlot(phrase, IndexHash(phrase));
-    return index_[slot].firstRow;
+    return SlotRow(index_[FindSlot(phrase, IndexHash(phrase))]);
 }
 
 void PhraseTable::AppendRow()
 {
     ResizeColumns(phrases_.Rows() + 1);
-    IndexRow(RowCount() - 1);
+    IndexEmptyRows(RowCount() - 1, 1);
 }
 
 void PhraseTable::DeleteRow(int row)
@@ -223,9 +237,12 @@ void PhraseTable::DeleteRow(int row)
     UnindexRow(row);
     phrases_.Erase(row);
     replies_.Erase(row);
-    // A free slot's row is -1, never above `row`: the walk needs no test for it and vectorises.
-    for (auto& slot : index_) {
-        slot.firstRow -= slot.firstRow > row ? 1 : 0;
+    // A free slot's row field is 0, never above `row + 1`: the walk needs no test for it and
+    // vectorises; the field of a later row is at least 2, so taking one off never borrows.
+    const uint32_t rowMask = (1U << rowBits_) - 1;
+    const auto deleted = static_cast<uint32_t>(row) + 1;
+    for (IndexSlot& slot : index_) {
+        slot -= (slot & rowMask) > deleted ? 1 : 0;
     }
     if (RowCount() <= fixedRows_) {
         fixedRows_ = RowCount() - 1;
@@ -236,6 +253,7 @@ void PhraseTable::DeleteRow(int row)
 void PhraseTable::IndexEmptyRows(int firstRow, int rows)
 {
     try {
+        MakeRoomForRowNumbers();
         AddToIndex(firstRow, rows, IndexHash({}));
     } catch (...) {
         ResizeColumns(firstRow);
@@ -252,15 +270,14 @@ void PhraseTable::IndexRow(int row)
 void PhraseTable::AddToIndex(int row, int rows, uint32_t hash)
 {
     if ((indexUsed_ + 1) * 5 > index_.size() * 3) {
-        ResizeIndex(3 * (indexUsed_ + 1));
+        Reindex(3 * (indexUsed_ + 1), rowBits_);
     }
     IndexSlot& slot = index_[FindSlot(phrases_.Cell(row), hash)];
-    if (slot.firstRow < 0) {
-        slot = IndexSlot{row, rows > 1 ? hash | Shared : hash};
+    if (slot == 0) {
+        slot = Slot(row, rows > 1, hash);
         ++indexUsed_;
     } else {
-        slot.firstRow = std::min(slot.firstRow, row);
-        slot.key |= Shared;
+        slot = Slot(std::min(SlotRow(slot), row), true, hash);
     }
 }
 
@@ -269,15 +286,15 @@ void PhraseTable::AddToIndex(int row, int rows, uint32_t hash)
 void PhraseTable::UnindexRow(int row)
 {
     const std::string_view phrase = phrases_.Cell(row);
-    const size_t found = FindSlot(phrase, IndexHash(phrase));
-    IndexSlot& slot = index_[found];
-    if (slot.firstRow != row) {
+    const uint32_t hash = IndexHash(phrase);
+    const size_t found = FindSlot(phrase, hash);
+    if (SlotRow(index_[found]) != row) {
         return;
     }
-    if ((slot.key & Shared) != 0) {
+    if (SlotShared(index_[found])) {
         for (int next = row + 1; next < RowCount(); ++next) {
             if (AnsiSameText(phrases_.Cell(next), phrase)) {
-                slot.firstRow = next;
+                index_[found] = Slot(next, true, hash);
                 return;
             }
         }
@@ -287,10 +304,10 @@ void PhraseTable::UnindexRow(int row)
 
 void PhraseTable::RebuildIndex()
 {
+    const size_t rows = phrases_.Rows();
     index_.clear();
     indexUsed_ = 0;
-    const size_t rows = phrases_.Rows();
-    ResizeIndex(16 + 2 * rows);
+    Reindex(16 + rows * 5 / 3, RowBitsFor(rows));
     // With the hashes taken first, each insert can fetch the slot of a row some way ahead, so the
     // memory fetches of a large table overlap instead of following one another.
     std::vector<uint32_t> hashes(rows);
@@ -306,11 +323,44 @@ void PhraseTable::RebuildIndex()
     }
 }
 
-// Where the probe for a hash or a slot's key starts: the hash scaled to the size, which need not
-// be a power of two.
-size_t PhraseTable::Home(uint32_t key) const
+// Every row number must fit the slots' row field; a table that outgrew it is recoded.
+void PhraseTable::MakeRoomForRowNumbers()
 {
-    return static_cast<size_t>((static_cast<uint64_t>(key & ~Shared) * index_.size()) >> 32);
+    if (static_cast<uint64_t>(RowCount()) >= (uint64_t{1} << rowBits_)) {
+        Reindex(index_.size(), RowBitsFor(phrases_.Rows()));
+    }
+}
+
+// Moves every entry into a new index of `slotCount` slots whose row field is `rowBits` wide; the
+// hashes are taken again from the phrases, as a slot keeps only a part of them.
+void PhraseTable::Reindex(size_t slotCount, int rowBits)
+{
+    std::vector<IndexSlot> old;
+    old.reserve(slotCount);
+    PreferLargePages(old.data(), slotCount * sizeof(IndexSlot));
+    old.resize(slotCount);
+    old.swap(index_);
+    // Nothing below allocates, so a failure leaves the index as it was.
+    const int oldRowBits = std::exchange(rowBits_, rowBits);
+    for (const IndexSlot entry : old) {
+        if (entry == 0) {
+            continue;
+        }
+        const int row = RowField(entry, oldRowBits);
+        const uint32_t hash = IndexHash(phrases_.Cell(row));
+        size_t slot = Home(hash);
+        while (index_[slot] != 0) {
+            slot = Next(slot);
+        }
+        index_[slot] = Slot(row, ((entry >> oldRowBits) & 1U) != 0, hash);
+    }
+}
+
+// Where the probe for a hash starts: its high bits scaled to the size, which need not be a power
+// of two.
+size_t PhraseTable::Home(uint32_t hash) const
+{
+    return static_cast<size_t>((static_cast<uint64_t>(hash) * index_.size()) >> 32);
 }
 
 size_t PhraseTable::Next(size_t slot) const
@@ -321,9 +371,11 @@ size_t PhraseTable::Next(size_t slot) const
 // The slot holding `phrase`, or the free slot where it would go.
 size_t PhraseTable::FindSlot(std::string_view phrase, uint32_t hash) const
 {
+    const Tag tag = TagOf(hash);
     for (size_t slot = Home(hash);; slot = Next(slot)) {
-        const IndexSlot& entry = index_[slot];
-        if (entry.firstRow < 0 || ((entry.key & ~Shared) == hash && AnsiSameText(phrases_.Cell(entry.firstRow), phrase))) {
+        const IndexSlot entry = index_[slot];
+        if (entry == 0 ||
+            (((entry ^ tag.bits) & tag.mask) == 0 && AnsiSameText(phrases_.Cell(SlotRow(entry)), phrase))) {
             return slot;
         }
     }
@@ -332,38 +384,40 @@ size_t PhraseTable::FindSlot(std::string_view phrase, uint32_t hash) const
 // Moves later slots of the same probe run back, so that no lookup stops early at the freed slot.
 void PhraseTable::FreeSlot(size_t slot)
 {
-    index_[slot] = IndexSlot{};
+    index_[slot] = 0;
     --indexUsed_;
-    for (size_t next = Next(slot); index_[next].firstRow >= 0; next = Next(next)) {
-        const size_t home = Home(index_[next].key);
+    for (size_t next = Next(slot); index_[next] != 0; next = Next(next)) {
+        const size_t home = Home(IndexHash(phrases_.Cell(SlotRow(index_[next]))));
         const bool homeInGap = slot <= next ? (slot < home && home <= next) : (slot < home || home <= next);
         if (!homeInGap) {
             index_[slot] = index_[next];
-            index_[next] = IndexSlot{};
+            index_[next] = 0;
             slot = next;
         }
     }
 }
 
-void PhraseTable::ResizeIndex(size_t slotCount)
+// The hash's low bits, placed above the row field and its Shared bit; the high bits place the slot.
+PhraseTable::Tag PhraseTable::TagOf(uint32_t hash) const
 {
-    if (slotCount <= index_.size()) {
-        return;
-    }
-    std::vector<IndexSlot> old;
-    old.reserve(slotCount);
-    PreferLargePages(old.data(), slotCount * sizeof(IndexSlot));
-    old.resize(slotCount);
-    old.swap(index_);
-    for (const IndexSlot& entry : old) {
-        if (entry.firstRow >= 0) {
-            size_t slot = Home(entry.key);
-            while (index_[slot].firstRow >= 0) {
-                slot = Next(slot);
-            }
-            index_[slot] = entry;
-        }
-    }
+    const int shift = rowBits_ + 1;
+    return Tag{static_cast<uint32_t>(static_cast<uint64_t>(hash) << shift),
+               static_cast<uint32_t>(uint64_t{UINT32_MAX} << shift)};
+}
+
+PhraseTable::IndexSlot PhraseTable::Slot(int row, bool shared, uint32_t hash) const
+{
+    return TagOf(hash).bits | static_cast<uint32_t>(shared) << rowBits_ | (static_cast<uint32_t>(row) + 1);
+}
+
+int PhraseTable::SlotRow(IndexSlot slot) const
+{
+    return RowField(slot, rowBits_);
+}
+
+bool PhraseTable::SlotShared(IndexSlot slot) const
+{
+    return ((slot >> rowBits_) & 1U) != 0;
 }
 
 PhraseBaseLoad PhraseTable::Load(const std::filesystem::path& baseDir)

@@ -85,11 +85,14 @@ public:
     PhraseBaseSave Save(const std::filesystem::path& baseDir, const FileOps& ops = {});
 
 private:
-    // One slot of the index: the phrases equal to row `firstRow`'s ignoring case, and their hash,
-    // whose lowest bit tells whether later rows may hold them too. A slot with no row is free.
-    struct IndexSlot {
-        int32_t firstRow = -1;
-        uint32_t key = 0;
+    // One slot of the index in 32 bits, 0 when free. The low `rowBits_` bits hold the first row
+    // of the phrases equal to the slot's ignoring case, plus one; the bit above says whether later
+    // rows may hold them too; the bits above that are a tag from the phrase's hash, so that a probe
+    // compares texts only when the tags agree.
+    using IndexSlot = uint32_t;
+    struct Tag {
+        uint32_t bits;
+        uint32_t mask;
     };
 
     void ResizeColumns(size_t rows);
@@ -102,11 +105,16 @@ private:
     void AddToIndex(int row, int rows, uint32_t hash);
     void UnindexRow(int row);
     void RebuildIndex();
+    void MakeRoomForRowNumbers();
+    void Reindex(size_t slotCount, int rowBits);
     size_t FindSlot(std::string_view phrase, uint32_t hash) const;
     void FreeSlot(size_t slot);
-    size_t Home(uint32_t key) const;
+    size_t Home(uint32_t hash) const;
     size_t Next(size_t slot) const;
-    void ResizeIndex(size_t slotCount);
+    IndexSlot Slot(int row, bool shared, uint32_t hash) const;
+    int SlotRow(IndexSlot slot) const;
+    bool SlotShared(IndexSlot slot) const;
+    Tag TagOf(uint32_t hash) const;
 
     TextColumn phrases_;
     TextColumn replies_;
@@ -115,6 +123,7 @@ private:
     // holds row numbers only, no copies of the texts. At most three fifths of it are used.
     std::vector<IndexSlot> index_;
     size_t indexUsed_ = 0;
+    int rowBits_ = 1;
     // The files on disk hold a base that was not read whole and are still in the way of a save.
     bool oldFilesInTheWay_ = false;
 };
