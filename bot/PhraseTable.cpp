@@ -2,7 +2,7 @@
 
 #include "bot/FileReplace.h"
 #include "bot/LargePages.h"
-#include "bot/PhraseFileFormat.h"
+#include "bot/PhraseFileSource.h"
 #include "common/TextCodec.h"
 #include "icq/TextNumbers.h"
 
@@ -35,12 +35,6 @@ bool AnyExists(const std::filesystem::path& baseDir)
         struct stat info {};
         return ::lstat((baseDir / name).c_str(), &info) == 0;
     });
-}
-
-std::string Unreadable(const std::filesystem::path& baseDir, const std::string& name)
-{
-    struct stat info {};
-    return name + (::stat((baseDir / name).c_str(), &info) == 0 ? " cannot be read" : " is missing");
 }
 
 void NotWhole(PhraseBaseLoad& outcome, const std::string& problem)
@@ -422,18 +416,16 @@ bool PhraseTable::SlotShared(IndexSlot slot) const
 
 PhraseBaseLoad PhraseTable::Load(const std::filesystem::path& baseDir)
 {
-    PhraseBaseLoad outcome;
     oldFilesInTheWay_ = false;
     std::string failure;
     if (!FinishReplace(baseDir, BaseFiles(), failure)) {
         // The set on disk is mixed until the cut-short save is completed; every save tries that first.
+        PhraseBaseLoad outcome;
         NotWhole(outcome, failure);
         oldFilesInTheWay_ = true;
         return outcome;
     }
-    if (AnyExists(baseDir)) {
-        ReadFiles(baseDir, outcome);
-    }
+    PhraseBaseLoad outcome = AnyExists(baseDir) ? LoadFrom(PhraseFolder(baseDir)) : PhraseBaseLoad{};
     if (!outcome.whole) {
         oldFilesInTheWay_ = !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(), outcome.movedAside, failure);
         outcome.moveFailure = oldFilesInTheWay_ ? failure : "";
@@ -441,24 +433,25 @@ PhraseBaseLoad PhraseTable::Load(const std::filesystem::path& baseDir)
     return outcome;
 }
 
-void PhraseTable::ReadFiles(const std::filesystem::path& baseDir, PhraseBaseLoad& outcome)
+PhraseBaseLoad PhraseTable::LoadFrom(const PhraseFileSource& files)
 {
+    PhraseBaseLoad outcome;
     std::string countLine;
-    if (!ReadFirstLine(baseDir / "cnt.bt", countLine)) {
-        NotWhole(outcome, Unreadable(baseDir, "cnt.bt"));
-        return;
+    if (!files.FirstLine("cnt.bt", countLine)) {
+        NotWhole(outcome, files.Unreadable("cnt.bt"));
+        return outcome;
     }
     const int64_t written = TextToInt64(countLine);
     // The count takes the low 32 bits of the number, as the grid's row count is a 32-bit integer.
     const auto count = static_cast<int32_t>(static_cast<uint32_t>(written));
     if (!CountCanBeHeld(count)) {
         NotWhole(outcome, "cnt.bt: a count of " + std::to_string(count) + " rows cannot be held");
-        return;
+        return outcome;
     }
     try {
         SetRowCount(count);
-        const bool phrasesRead = LoadColumn(baseDir, "f1.bt", phrases_, written, outcome);
-        outcome.ranToEnd = phrasesRead && LoadRepliesWhileIndexing(baseDir, written, outcome);
+        const bool phrasesRead = LoadColumn(files, "f1.bt", phrases_, written, outcome);
+        outcome.ranToEnd = phrasesRead && LoadRepliesWhileIndexing(files, written, outcome);
         if (!phrasesRead) {
             RebuildIndex();
         }
@@ -467,23 +460,24 @@ void PhraseTable::ReadFiles(const std::filesystem::path& baseDir, PhraseBaseLoad
         RebuildIndex();
         NotWhole(outcome, "the phrase base does not fit in memory");
     }
+    return outcome;
 }
 
-bool PhraseTable::LoadColumn(const std::filesystem::path& baseDir, const char* name, TextColumn& column,
+bool PhraseTable::LoadColumn(const PhraseFileSource& files, const std::string& name, TextColumn& column,
                              int64_t count, PhraseBaseLoad& outcome)
 {
     std::string content;
-    const WholeFileRead read = ReadWholeFile(baseDir / name, content);
+    const WholeFileRead read = files.WholeFile(name, content);
     if (read == WholeFileRead::NotOpened) {
-        NotWhole(outcome, Unreadable(baseDir, name));
+        NotWhole(outcome, files.Unreadable(name));
         return false;
     }
     // A file that opened but could not be read leaves the column empty.
     const size_t lines = column.TakeLines(std::move(content), column.Rows());
     if (read == WholeFileRead::Failed) {
-        NotWhole(outcome, Unreadable(baseDir, name));
+        NotWhole(outcome, files.Unreadable(name));
     } else if (static_cast<int64_t>(lines) != count) {
-        NotWhole(outcome, std::string(name) + " holds " + std::to_string(lines) + " lines, cnt.bt says " +
+        NotWhole(outcome, name + " holds " + std::to_string(lines) + " lines, cnt.bt says " +
                               std::to_string(count));
     }
     return read == WholeFileRead::Read;
@@ -491,13 +485,12 @@ bool PhraseTable::LoadColumn(const std::filesystem::path& baseDir, const char* n
 
 // The index needs only the phrases, so a second thread builds it while this one reads the replies.
 // A small base is indexed in less time than a thread takes to start.
-bool PhraseTable::LoadRepliesWhileIndexing(const std::filesystem::path& baseDir, int64_t count,
-                                           PhraseBaseLoad& outcome)
+bool PhraseTable::LoadRepliesWhileIndexing(const PhraseFileSource& files, int64_t count, PhraseBaseLoad& outcome)
 {
     constexpr int SmallestBaseIndexedAside = 65536;
     if (RowCount() < SmallestBaseIndexedAside) {
         RebuildIndex();
-        return LoadColumn(baseDir, "f2.bt", replies_, count, outcome);
+        return LoadColumn(files, "f2.bt", replies_, count, outcome);
     }
     std::exception_ptr indexFailure;
     std::thread indexing;
@@ -515,7 +508,7 @@ bool PhraseTable::LoadRepliesWhileIndexing(const std::filesystem::path& baseDir,
     bool read = false;
     std::exception_ptr loadFailure;
     try {
-        read = LoadColumn(baseDir, "f2.bt", replies_, count, outcome);
+        read = LoadColumn(files, "f2.bt", replies_, count, outcome);
     } catch (...) {
         loadFailure = std::current_exception();
     }
@@ -542,17 +535,18 @@ PhraseBaseSave PhraseTable::Save(const std::filesystem::path& baseDir, const Fil
             }
             oldFilesInTheWay_ = false;
         }
-        std::string phrases;
-        std::string replies;
-        phrases_.AppendLines(phrases);
-        replies_.AppendLines(replies);
-        outcome.saved = ReplaceFilesAllOrNothing(baseDir,
-                                                 {{"cnt.bt", std::to_string(RowCount())},
-                                                  {"f1.bt", std::move(phrases)},
-                                                  {"f2.bt", std::move(replies)}},
-                                                 outcome.failure, ops);
+        outcome.saved = ReplaceFilesAllOrNothing(baseDir, Contents(), outcome.failure, ops);
     } catch (const std::bad_alloc&) {
         outcome.failure = "out of memory";
     }
     return outcome;
+}
+
+std::vector<FileContent> PhraseTable::Contents() const
+{
+    std::string phrases;
+    std::string replies;
+    phrases_.AppendLines(phrases);
+    replies_.AppendLines(replies);
+    return {{"cnt.bt", std::to_string(RowCount())}, {"f1.bt", std::move(phrases)}, {"f2.bt", std::move(replies)}};
 }

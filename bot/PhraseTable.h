@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+class PhraseFileSource;
+
 // The bot's phrase base: an ordered table of (phrase, reply) rows of Windows-1251 byte strings.
 // Row 0 is the header row; rows 1 .. RowCount() - 1 are the entries. The grid shows it through
 // PhraseTableModel; the responder and the dialogs use it directly.
@@ -80,9 +82,14 @@ public:
     // file to NAME.not-read-whole-YYYYMMDD-HHMMSS) so that no save can overwrite it; when that
     // fails, every save first retries it and fails while it cannot.
     PhraseBaseLoad Load(const std::filesystem::path& baseDir);
+    // Load's reading step alone: fills the table from the three files as `files` gives them,
+    // giving up as Load does. Nothing is completed, moved aside or remembered for a later save.
+    PhraseBaseLoad LoadFrom(const PhraseFileSource& files);
     // Writes the three files all-or-nothing (see ReplaceFilesAllOrNothing): after a failure or a
     // crash at any instant the next load finds the old set or the new one whole.
     PhraseBaseSave Save(const std::filesystem::path& baseDir, const FileOps& ops = {});
+    // The bytes a save writes: cnt.bt, f1.bt and f2.bt, in that order.
+    std::vector<FileContent> Contents() const;
 
 private:
     // One slot of the index in 32 bits, 0 when free. The low `rowBits_` bits hold the first row
@@ -96,10 +103,9 @@ private:
     };
 
     void ResizeColumns(size_t rows);
-    void ReadFiles(const std::filesystem::path& baseDir, PhraseBaseLoad& outcome);
-    bool LoadColumn(const std::filesystem::path& baseDir, const char* name, TextColumn& column, int64_t count,
+    bool LoadColumn(const PhraseFileSource& files, const std::string& name, TextColumn& column, int64_t count,
                     PhraseBaseLoad& outcome);
-    bool LoadRepliesWhileIndexing(const std::filesystem::path& baseDir, int64_t count, PhraseBaseLoad& outcome);
+    bool LoadRepliesWhileIndexing(const PhraseFileSource& files, int64_t count, PhraseBaseLoad& outcome);
     void IndexRow(int row);
     void IndexEmptyRows(int firstRow, int rows);
     void AddToIndex(int row, int rows, uint32_t hash);
