@@ -263,8 +263,8 @@ void PhraseTable::IndexRow(int row)
 // `rows` rows from `row` on, all holding row `row`'s phrase, whose hash is `hash`.
 void PhraseTable::AddToIndex(int row, int rows, uint32_t hash)
 {
-    if ((indexUsed_ + 1) * 5 > index_.size() * 3) {
-        Reindex(3 * (indexUsed_ + 1), rowBits_);
+    if ((indexUsed_ + 1) * 10 > index_.size() * 7) {
+        Reindex(2 * (indexUsed_ + 1), rowBits_);
     }
     IndexSlot& slot = index_[FindSlot(phrases_.Cell(row), hash)];
     if (slot == 0) {
@@ -301,6 +301,7 @@ void PhraseTable::RebuildIndex()
     const size_t rows = phrases_.Rows();
     index_.clear();
     indexUsed_ = 0;
+    // Three fifths full: phrases the operator adds later fill it some way before it must grow.
     Reindex(16 + rows * 5 / 3, RowBitsFor(rows));
     // With the hashes taken first, each insert can fetch the slot of a row some way ahead, so the
     // memory fetches of a large table overlap instead of following one another.

@@ -126,7 +126,7 @@ private:
     TextColumn replies_;
     int fixedRows_ = 1;
     // Open addressing with linear probing, keyed by the phrase of each slot's first row: the index
-    // holds row numbers only, no copies of the texts. At most three fifths of it are used.
+    // holds row numbers only, no copies of the texts. At most seven tenths of it are used.
     std::vector<IndexSlot> index_;
     size_t indexUsed_ = 0;
     int rowBits_ = 1;
