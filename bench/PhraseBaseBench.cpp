@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -100,6 +103,34 @@ void BM_FindHitInLastRow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FindHitInLastRow);
+
+// The table as the program holds it after a start: read from the files.
+const PhraseTable& LoadedBase()
+{
+    static const PhraseTable table = [] {
+        PhraseTable loaded;
+        loaded.Load(Base().Folder());
+        return loaded;
+    }();
+    return table;
+}
+
+// Messages from many users: phrases of rows all over the base, in capitals.
+void BM_FindHitAcrossLoadedBase(benchmark::State& state)
+{
+    const PhraseTable& table = LoadedBase();
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<int> row(1, Phrases);
+    std::vector<std::string> messages(4096);
+    for (std::string& message : messages) {
+        message = Utf8ToAnsi("ФРАЗА НОМЕР ") + std::to_string(row(random));
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table.Find(messages[next++ % messages.size()]));
+    }
+}
+BENCHMARK(BM_FindHitAcrossLoadedBase);
 
 void BM_FindMiss(benchmark::State& state)
 {

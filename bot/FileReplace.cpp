@@ -336,7 +336,10 @@ bool MoveFilesAside(const fs::path& dir, const std::vector<std::string>& names, 
         }
         bool moved = false;
         for (int attempt = 1; !moved && attempt <= 100; ++attempt) {
-            const std::string aside = name + "." + tag + (attempt > 1 ? "-" + std::to_string(attempt) : "");
+            std::string aside = name + "." + tag;
+            if (attempt > 1) {
+                aside += '-' + std::to_string(attempt);
+            }
             const fs::path to = dir / aside;
             if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
                 movedTo.push_back(aside);

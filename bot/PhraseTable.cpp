@@ -2,12 +2,13 @@
 
 #include "bot/FileReplace.h"
 #include "bot/LargePages.h"
-#include "bot/PhraseFileFormat.h"
+#include "bot/PhraseFileSource.h"
 #include "common/TextCodec.h"
 #include "icq/TextNumbers.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <ctime>
 #include <exception>
@@ -15,6 +16,7 @@
 #include <numeric>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,12 +35,6 @@ bool AnyExists(const std::filesystem::path& baseDir)
         struct stat info {};
         return ::lstat((baseDir / name).c_str(), &info) == 0;
     });
-}
-
-std::string Unreadable(const std::filesystem::path& baseDir, const std::string& name)
-{
-    struct stat info {};
-    return name + (::stat((baseDir / name).c_str(), &info) == 0 ? " cannot be read" : " is missing");
 }
 
 void NotWhole(PhraseBaseLoad& outcome, const std::string& problem)
@@ -76,12 +72,9 @@ const std::array<uint8_t, 256>& LowerBytes()
     return lower;
 }
 
-// The lowest bit of an index slot's key: later rows may hold the slot's phrase as well.
-constexpr uint32_t Shared = 1;
-
-// FNV-1a over the lower-cased bytes: phrases AnsiSameText calls the same hash the same. 32 bits
-// are enough to place an entry, as the index never has more than 2^32 slots; the lowest bit is
-// left for Shared.
+// FNV-1a over the lower-cased bytes, so that phrases AnsiSameText calls the same hash the same,
+// then mixed so that both ends of the hash are spread: the high bits place an entry, the low ones
+// tag it.
 uint32_t IndexHash(std::string_view phrase)
 {
     const std::array<uint8_t, 256>& lower = LowerBytes();
@@ -89,7 +82,23 @@ uint32_t IndexHash(std::string_view phrase)
     for (const char c : phrase) {
         hash = (hash ^ lower[static_cast<uint8_t>(c)]) * 16777619U;
     }
-    return hash & ~Shared;
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bU;
+    hash ^= hash >> 13;
+    return hash;
+}
+
+// The row in an index slot whose row field is `rowBits` wide; -1 for a free slot.
+int RowField(uint32_t slot, int rowBits)
+{
+    return static_cast<int>(slot & ((1U << rowBits) - 1)) - 1;
+}
+
+// Bits enough for every row number of a table twice as large, plus one, so that a growing table
+// seldom has to recode its index; never more than a 32-bit slot can give.
+int RowBitsFor(size_t rows)
+{
+    return std::clamp(static_cast<int>(std::bit_width(2 * rows + 1)), 1, 31);
 }
 
 std::string SetAsideTag()
@@ -205,14 +214,13 @@ void PhraseTable::SetCell(int column, int row, std::string_view text)
 
 int PhraseTable::Find(std::string_view phrase) const
 {
-    const size_t slot = FindSlot(phrase, IndexHash(phrase));
-    return index_[slot].firstRow;
+    return SlotRow(index_[FindSlot(phrase, IndexHash(phrase))]);
 }
 
 void PhraseTable::AppendRow()
 {
     ResizeColumns(phrases_.Rows() + 1);
-    IndexRow(RowCount() - 1);
+    IndexEmptyRows(RowCount() - 1, 1);
 }
 
 void PhraseTable::DeleteRow(int row)
@@ -223,9 +231,12 @@ void PhraseTable::DeleteRow(int row)
     UnindexRow(row);
     phrases_.Erase(row);
     replies_.Erase(row);
-    // A free slot's row is -1, never above `row`: the walk needs no test for it and vectorises.
-    for (auto& slot : index_) {
-        slot.firstRow -= slot.firstRow > row ? 1 : 0;
+    // A free slot's row field is 0, never above `row + 1`: the walk needs no test for it and
+    // vectorises; the field of a later row is at least 2, so taking one off never borrows.
+    const uint32_t rowMask = (1U << rowBits_) - 1;
+    const auto deleted = static_cast<uint32_t>(row) + 1;
+    for (IndexSlot& slot : index_) {
+        slot -= (slot & rowMask) > deleted ? 1 : 0;
     }
     if (RowCount() <= fixedRows_) {
         fixedRows_ = RowCount() - 1;
@@ -236,6 +247,7 @@ void PhraseTable::DeleteRow(int row)
 void PhraseTable::IndexEmptyRows(int firstRow, int rows)
 {
     try {
+        MakeRoomForRowNumbers();
         AddToIndex(firstRow, rows, IndexHash({}));
     } catch (...) {
         ResizeColumns(firstRow);
@@ -251,16 +263,15 @@ void PhraseTable::IndexRow(int row)
 // `rows` rows from `row` on, all holding row `row`'s phrase, whose hash is `hash`.
 void PhraseTable::AddToIndex(int row, int rows, uint32_t hash)
 {
-    if ((indexUsed_ + 1) * 5 > index_.size() * 3) {
-        ResizeIndex(3 * (indexUsed_ + 1));
+    if ((indexUsed_ + 1) * 10 > index_.size() * 7) {
+        Reindex(2 * (indexUsed_ + 1), rowBits_);
     }
     IndexSlot& slot = index_[FindSlot(phrases_.Cell(row), hash)];
-    if (slot.firstRow < 0) {
-        slot = IndexSlot{row, rows > 1 ? hash | Shared : hash};
+    if (slot == 0) {
+        slot = Slot(row, rows > 1, hash);
         ++indexUsed_;
     } else {
-        slot.firstRow = std::min(slot.firstRow, row);
-        slot.key |= Shared;
+        slot = Slot(std::min(SlotRow(slot), row), true, hash);
     }
 }
 
@@ -269,15 +280,15 @@ void PhraseTable::AddToIndex(int row, int rows, uint32_t hash)
 void PhraseTable::UnindexRow(int row)
 {
     const std::string_view phrase = phrases_.Cell(row);
-    const size_t found = FindSlot(phrase, IndexHash(phrase));
-    IndexSlot& slot = index_[found];
-    if (slot.firstRow != row) {
+    const uint32_t hash = IndexHash(phrase);
+    const size_t found = FindSlot(phrase, hash);
+    if (SlotRow(index_[found]) != row) {
         return;
     }
-    if ((slot.key & Shared) != 0) {
+    if (SlotShared(index_[found])) {
         for (int next = row + 1; next < RowCount(); ++next) {
             if (AnsiSameText(phrases_.Cell(next), phrase)) {
-                slot.firstRow = next;
+                index_[found] = Slot(next, true, hash);
                 return;
             }
         }
@@ -287,10 +298,11 @@ void PhraseTable::UnindexRow(int row)
 
 void PhraseTable::RebuildIndex()
 {
+    const size_t rows = phrases_.Rows();
     index_.clear();
     indexUsed_ = 0;
-    const size_t rows = phrases_.Rows();
-    ResizeIndex(16 + 2 * rows);
+    // Three fifths full: phrases the operator adds later fill it some way before it must grow.
+    Reindex(16 + rows * 5 / 3, RowBitsFor(rows));
     // With the hashes taken first, each insert can fetch the slot of a row some way ahead, so the
     // memory fetches of a large table overlap instead of following one another.
     std::vector<uint32_t> hashes(rows);
@@ -306,11 +318,44 @@ void PhraseTable::RebuildIndex()
     }
 }
 
-// Where the probe for a hash or a slot's key starts: the hash scaled to the size, which need not
-// be a power of two.
-size_t PhraseTable::Home(uint32_t key) const
+// Every row number must fit the slots' row field; a table that outgrew it is recoded.
+void PhraseTable::MakeRoomForRowNumbers()
 {
-    return static_cast<size_t>((static_cast<uint64_t>(key & ~Shared) * index_.size()) >> 32);
+    if (static_cast<uint64_t>(RowCount()) >= (uint64_t{1} << rowBits_)) {
+        Reindex(index_.size(), RowBitsFor(phrases_.Rows()));
+    }
+}
+
+// Moves every entry into a new index of `slotCount` slots whose row field is `rowBits` wide; the
+// hashes are taken again from the phrases, as a slot keeps only a part of them.
+void PhraseTable::Reindex(size_t slotCount, int rowBits)
+{
+    std::vector<IndexSlot> old;
+    old.reserve(slotCount);
+    PreferLargePages(old.data(), slotCount * sizeof(IndexSlot));
+    old.resize(slotCount);
+    old.swap(index_);
+    // Nothing below allocates, so a failure leaves the index as it was.
+    const int oldRowBits = std::exchange(rowBits_, rowBits);
+    for (const IndexSlot entry : old) {
+        if (entry == 0) {
+            continue;
+        }
+        const int row = RowField(entry, oldRowBits);
+        const uint32_t hash = IndexHash(phrases_.Cell(row));
+        size_t slot = Home(hash);
+        while (index_[slot] != 0) {
+            slot = Next(slot);
+        }
+        index_[slot] = Slot(row, ((entry >> oldRowBits) & 1U) != 0, hash);
+    }
+}
+
+// Where the probe for a hash starts: its high bits scaled to the size, which need not be a power
+// of two.
+size_t PhraseTable::Home(uint32_t hash) const
+{
+    return static_cast<size_t>((static_cast<uint64_t>(hash) * index_.size()) >> 32);
 }
 
 size_t PhraseTable::Next(size_t slot) const
@@ -321,9 +366,11 @@ size_t PhraseTable::Next(size_t slot) const
 // The slot holding `phrase`, or the free slot where it would go.
 size_t PhraseTable::FindSlot(std::string_view phrase, uint32_t hash) const
 {
+    const Tag tag = TagOf(hash);
     for (size_t slot = Home(hash);; slot = Next(slot)) {
-        const IndexSlot& entry = index_[slot];
-        if (entry.firstRow < 0 || ((entry.key & ~Shared) == hash && AnsiSameText(phrases_.Cell(entry.firstRow), phrase))) {
+        const IndexSlot entry = index_[slot];
+        if (entry == 0 ||
+            (((entry ^ tag.bits) & tag.mask) == 0 && AnsiSameText(phrases_.Cell(SlotRow(entry)), phrase))) {
             return slot;
         }
     }
@@ -332,54 +379,54 @@ size_t PhraseTable::FindSlot(std::string_view phrase, uint32_t hash) const
 // Moves later slots of the same probe run back, so that no lookup stops early at the freed slot.
 void PhraseTable::FreeSlot(size_t slot)
 {
-    index_[slot] = IndexSlot{};
+    index_[slot] = 0;
     --indexUsed_;
-    for (size_t next = Next(slot); index_[next].firstRow >= 0; next = Next(next)) {
-        const size_t home = Home(index_[next].key);
+    for (size_t next = Next(slot); index_[next] != 0; next = Next(next)) {
+        const size_t home = Home(IndexHash(phrases_.Cell(SlotRow(index_[next]))));
         const bool homeInGap = slot <= next ? (slot < home && home <= next) : (slot < home || home <= next);
         if (!homeInGap) {
             index_[slot] = index_[next];
-            index_[next] = IndexSlot{};
+            index_[next] = 0;
             slot = next;
         }
     }
 }
 
-void PhraseTable::ResizeIndex(size_t slotCount)
+// The hash's low bits, placed above the row field and its Shared bit; the high bits place the slot.
+PhraseTable::Tag PhraseTable::TagOf(uint32_t hash) const
 {
-    if (slotCount <= index_.size()) {
-        return;
-    }
-    std::vector<IndexSlot> old;
-    old.reserve(slotCount);
-    PreferLargePages(old.data(), slotCount * sizeof(IndexSlot));
-    old.resize(slotCount);
-    old.swap(index_);
-    for (const IndexSlot& entry : old) {
-        if (entry.firstRow >= 0) {
-            size_t slot = Home(entry.key);
-            while (index_[slot].firstRow >= 0) {
-                slot = Next(slot);
-            }
-            index_[slot] = entry;
-        }
-    }
+    const int shift = rowBits_ + 1;
+    return Tag{static_cast<uint32_t>(static_cast<uint64_t>(hash) << shift),
+               static_cast<uint32_t>(uint64_t{UINT32_MAX} << shift)};
+}
+
+PhraseTable::IndexSlot PhraseTable::Slot(int row, bool shared, uint32_t hash) const
+{
+    return TagOf(hash).bits | static_cast<uint32_t>(shared) << rowBits_ | (static_cast<uint32_t>(row) + 1);
+}
+
+int PhraseTable::SlotRow(IndexSlot slot) const
+{
+    return RowField(slot, rowBits_);
+}
+
+bool PhraseTable::SlotShared(IndexSlot slot) const
+{
+    return ((slot >> rowBits_) & 1U) != 0;
 }
 
 PhraseBaseLoad PhraseTable::Load(const std::filesystem::path& baseDir)
 {
-    PhraseBaseLoad outcome;
     oldFilesInTheWay_ = false;
     std::string failure;
     if (!FinishReplace(baseDir, BaseFiles(), failure)) {
         // The set on disk is mixed until the cut-short save is completed; every save tries that first.
+        PhraseBaseLoad outcome;
         NotWhole(outcome, failure);
         oldFilesInTheWay_ = true;
         return outcome;
     }
-    if (AnyExists(baseDir)) {
-        ReadFiles(baseDir, outcome);
-    }
+    PhraseBaseLoad outcome = AnyExists(baseDir) ? LoadFrom(PhraseFolder(baseDir)) : PhraseBaseLoad{};
     if (!outcome.whole) {
         oldFilesInTheWay_ = !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(), outcome.movedAside, failure);
         outcome.moveFailure = oldFilesInTheWay_ ? failure : "";
@@ -387,24 +434,25 @@ PhraseBaseLoad PhraseTable::Load(const std::filesystem::path& baseDir)
     return outcome;
 }
 
-void PhraseTable::ReadFiles(const std::filesystem::path& baseDir, PhraseBaseLoad& outcome)
+PhraseBaseLoad PhraseTable::LoadFrom(const PhraseFileSource& files)
 {
+    PhraseBaseLoad outcome;
     std::string countLine;
-    if (!ReadFirstLine(baseDir / "cnt.bt", countLine)) {
-        NotWhole(outcome, Unreadable(baseDir, "cnt.bt"));
-        return;
+    if (!files.FirstLine("cnt.bt", countLine)) {
+        NotWhole(outcome, files.Unreadable("cnt.bt"));
+        return outcome;
     }
     const int64_t written = TextToInt64(countLine);
     // The count takes the low 32 bits of the number, as the grid's row count is a 32-bit integer.
     const auto count = static_cast<int32_t>(static_cast<uint32_t>(written));
     if (!CountCanBeHeld(count)) {
         NotWhole(outcome, "cnt.bt: a count of " + std::to_string(count) + " rows cannot be held");
-        return;
+        return outcome;
     }
     try {
         SetRowCount(count);
-        const bool phrasesRead = LoadColumn(baseDir, "f1.bt", phrases_, written, outcome);
-        outcome.ranToEnd = phrasesRead && LoadRepliesWhileIndexing(baseDir, written, outcome);
+        const bool phrasesRead = LoadColumn(files, "f1.bt", phrases_, written, outcome);
+        outcome.ranToEnd = phrasesRead && LoadRepliesWhileIndexing(files, written, outcome);
         if (!phrasesRead) {
             RebuildIndex();
         }
@@ -413,23 +461,24 @@ void PhraseTable::ReadFiles(const std::filesystem::path& baseDir, PhraseBaseLoad
         RebuildIndex();
         NotWhole(outcome, "the phrase base does not fit in memory");
     }
+    return outcome;
 }
 
-bool PhraseTable::LoadColumn(const std::filesystem::path& baseDir, const char* name, TextColumn& column,
+bool PhraseTable::LoadColumn(const PhraseFileSource& files, const std::string& name, TextColumn& column,
                              int64_t count, PhraseBaseLoad& outcome)
 {
     std::string content;
-    const WholeFileRead read = ReadWholeFile(baseDir / name, content);
+    const WholeFileRead read = files.WholeFile(name, content);
     if (read == WholeFileRead::NotOpened) {
-        NotWhole(outcome, Unreadable(baseDir, name));
+        NotWhole(outcome, files.Unreadable(name));
         return false;
     }
     // A file that opened but could not be read leaves the column empty.
     const size_t lines = column.TakeLines(std::move(content), column.Rows());
     if (read == WholeFileRead::Failed) {
-        NotWhole(outcome, Unreadable(baseDir, name));
+        NotWhole(outcome, files.Unreadable(name));
     } else if (static_cast<int64_t>(lines) != count) {
-        NotWhole(outcome, std::string(name) + " holds " + std::to_string(lines) + " lines, cnt.bt says " +
+        NotWhole(outcome, name + " holds " + std::to_string(lines) + " lines, cnt.bt says " +
                               std::to_string(count));
     }
     return read == WholeFileRead::Read;
@@ -437,13 +486,12 @@ bool PhraseTable::LoadColumn(const std::filesystem::path& baseDir, const char* n
 
 // The index needs only the phrases, so a second thread builds it while this one reads the replies.
 // A small base is indexed in less time than a thread takes to start.
-bool PhraseTable::LoadRepliesWhileIndexing(const std::filesystem::path& baseDir, int64_t count,
-                                           PhraseBaseLoad& outcome)
+bool PhraseTable::LoadRepliesWhileIndexing(const PhraseFileSource& files, int64_t count, PhraseBaseLoad& outcome)
 {
     constexpr int SmallestBaseIndexedAside = 65536;
     if (RowCount() < SmallestBaseIndexedAside) {
         RebuildIndex();
-        return LoadColumn(baseDir, "f2.bt", replies_, count, outcome);
+        return LoadColumn(files, "f2.bt", replies_, count, outcome);
     }
     std::exception_ptr indexFailure;
     std::thread indexing;
@@ -461,7 +509,7 @@ bool PhraseTable::LoadRepliesWhileIndexing(const std::filesystem::path& baseDir,
     bool read = false;
     std::exception_ptr loadFailure;
     try {
-        read = LoadColumn(baseDir, "f2.bt", replies_, count, outcome);
+        read = LoadColumn(files, "f2.bt", replies_, count, outcome);
     } catch (...) {
         loadFailure = std::current_exception();
     }
@@ -488,17 +536,18 @@ PhraseBaseSave PhraseTable::Save(const std::filesystem::path& baseDir, const Fil
             }
             oldFilesInTheWay_ = false;
         }
-        std::string phrases;
-        std::string replies;
-        phrases_.AppendLines(phrases);
-        replies_.AppendLines(replies);
-        outcome.saved = ReplaceFilesAllOrNothing(baseDir,
-                                                 {{"cnt.bt", std::to_string(RowCount())},
-                                                  {"f1.bt", std::move(phrases)},
-                                                  {"f2.bt", std::move(replies)}},
-                                                 outcome.failure, ops);
+        outcome.saved = ReplaceFilesAllOrNothing(baseDir, Contents(), outcome.failure, ops);
     } catch (const std::bad_alloc&) {
         outcome.failure = "out of memory";
     }
     return outcome;
+}
+
+std::vector<FileContent> PhraseTable::Contents() const
+{
+    std::string phrases;
+    std::string replies;
+    phrases_.AppendLines(phrases);
+    replies_.AppendLines(replies);
+    return {{"cnt.bt", std::to_string(RowCount())}, {"f1.bt", std::move(phrases)}, {"f2.bt", std::move(replies)}};
 }

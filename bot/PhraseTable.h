@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+class PhraseFileSource;
+
 // The bot's phrase base: an ordered table of (phrase, reply) rows of Windows-1251 byte strings.
 // Row 0 is the header row; rows 1 .. RowCount() - 1 are the entries. The grid shows it through
 // PhraseTableModel; the responder and the dialogs use it directly.
@@ -80,41 +82,54 @@ public:
     // file to NAME.not-read-whole-YYYYMMDD-HHMMSS) so that no save can overwrite it; when that
     // fails, every save first retries it and fails while it cannot.
     PhraseBaseLoad Load(const std::filesystem::path& baseDir);
+    // Load's reading step alone: fills the table from the three files as `files` gives them,
+    // giving up as Load does. Nothing is completed, moved aside or remembered for a later save.
+    PhraseBaseLoad LoadFrom(const PhraseFileSource& files);
     // Writes the three files all-or-nothing (see ReplaceFilesAllOrNothing): after a failure or a
     // crash at any instant the next load finds the old set or the new one whole.
     PhraseBaseSave Save(const std::filesystem::path& baseDir, const FileOps& ops = {});
+    // The bytes a save writes: cnt.bt, f1.bt and f2.bt, in that order.
+    std::vector<FileContent> Contents() const;
 
 private:
-    // One slot of the index: the phrases equal to row `firstRow`'s ignoring case, and their hash,
-    // whose lowest bit tells whether later rows may hold them too. A slot with no row is free.
-    struct IndexSlot {
-        int32_t firstRow = -1;
-        uint32_t key = 0;
+    // One slot of the index in 32 bits, 0 when free. The low `rowBits_` bits hold the first row
+    // of the phrases equal to the slot's ignoring case, plus one; the bit above says whether later
+    // rows may hold them too; the bits above that are a tag from the phrase's hash, so that a probe
+    // compares texts only when the tags agree.
+    using IndexSlot = uint32_t;
+    struct Tag {
+        uint32_t bits;
+        uint32_t mask;
     };
 
     void ResizeColumns(size_t rows);
-    void ReadFiles(const std::filesystem::path& baseDir, PhraseBaseLoad& outcome);
-    bool LoadColumn(const std::filesystem::path& baseDir, const char* name, TextColumn& column, int64_t count,
+    bool LoadColumn(const PhraseFileSource& files, const std::string& name, TextColumn& column, int64_t count,
                     PhraseBaseLoad& outcome);
-    bool LoadRepliesWhileIndexing(const std::filesystem::path& baseDir, int64_t count, PhraseBaseLoad& outcome);
+    bool LoadRepliesWhileIndexing(const PhraseFileSource& files, int64_t count, PhraseBaseLoad& outcome);
     void IndexRow(int row);
     void IndexEmptyRows(int firstRow, int rows);
     void AddToIndex(int row, int rows, uint32_t hash);
     void UnindexRow(int row);
     void RebuildIndex();
+    void MakeRoomForRowNumbers();
+    void Reindex(size_t slotCount, int rowBits);
     size_t FindSlot(std::string_view phrase, uint32_t hash) const;
     void FreeSlot(size_t slot);
-    size_t Home(uint32_t key) const;
+    size_t Home(uint32_t hash) const;
     size_t Next(size_t slot) const;
-    void ResizeIndex(size_t slotCount);
+    IndexSlot Slot(int row, bool shared, uint32_t hash) const;
+    int SlotRow(IndexSlot slot) const;
+    bool SlotShared(IndexSlot slot) const;
+    Tag TagOf(uint32_t hash) const;
 
     TextColumn phrases_;
     TextColumn replies_;
     int fixedRows_ = 1;
     // Open addressing with linear probing, keyed by the phrase of each slot's first row: the index
-    // holds row numbers only, no copies of the texts. At most three fifths of it are used.
+    // holds row numbers only, no copies of the texts. At most seven tenths of it are used.
     std::vector<IndexSlot> index_;
     size_t indexUsed_ = 0;
+    int rowBits_ = 1;
     // The files on disk hold a base that was not read whole and are still in the way of a save.
     bool oldFilesInTheWay_ = false;
 };

@@ -1,40 +1,28 @@
 // The phrase base loader: the input becomes cnt.bt, f1.bt and f2.bt (any of them may be missing);
-// what loads is saved and loaded again and must come back equal.
+// what loads is turned into the bytes a save writes, loaded again, and must come back equal. The
+// files stay in memory: the loader reads them through the same steps as from the data folder.
+#include "bot/PhraseFileSource.h"
 #include "bot/PhraseTable.h"
 #include "icq/TextNumbers.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <string>
 #include <string_view>
-#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Rows that a count may ask for here: more would only measure the machine's memory.
 constexpr int64_t kLargestCount = 5000;
 
-// A fresh folder per run, in memory where there is one, so that saving costs no disk flushes.
-fs::path Folder(const char* name)
-{
-    static const fs::path root = [] {
-        std::string pattern = (fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/parrox-fuzz-XXXXXX");
-        return fs::path(::mkdtemp(pattern.data()));
-    }();
-    const fs::path folder = root / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-void WriteIf(bool present, const fs::path& file, std::string_view bytes)
+void AddIf(bool present, const char* name, std::string_view bytes, std::vector<FileContent>& files)
 {
     if (present) {
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        files.push_back({name, std::string(bytes)});
     }
 }
 
@@ -64,19 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
-    const fs::path first = Folder("first");
-    WriteIf(present & 1, first / "cnt.bt", count);
-    WriteIf(present & 2, first / "f1.bt", phrases);
-    WriteIf(present & 4, first / "f2.bt", replies);
+    std::vector<FileContent> files;
+    AddIf(present & 1, "cnt.bt", count, files);
+    AddIf(present & 2, "f1.bt", phrases, files);
+    AddIf(present & 4, "f2.bt", replies, files);
     PhraseTable loaded;
-    loaded.Load(first);
+    loaded.LoadFrom(PhraseFileBytes(std::move(files)));
 
-    const fs::path second = Folder("second");
-    if (!loaded.Save(second).saved) {
-        std::abort();
-    }
     PhraseTable again;
-    if (!again.Load(second).whole || again.RowCount() != loaded.RowCount()) {
+    if (!again.LoadFrom(PhraseFileBytes(loaded.Contents())).whole || again.RowCount() != loaded.RowCount()) {
         std::abort();
     }
     for (int row = 0; row < loaded.RowCount(); ++row) {

@@ -1,5 +1,6 @@
 #include "bot/PhraseTable.h"
 
+#include "bot/PhraseFileSource.h"
 #include "common/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,39 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"CountAboveThirtyTwoBitsTakesLowBits", "4294967298", "h\r\na\r\n", "H\r\nA\r\n",
                  {{"h", "H"}, {"a", "A"}}, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The fuzz target and other callers read the files' bytes from memory: that must load exactly as
+// the same files in the data folder do, missing ones included.
+TEST_F(PhraseBaseFiles, BytesInMemoryLoadAsTheSameFilesOnDisk)
+{
+    const std::string phrases("h\r\na\rb\0c\nd", 10);
+    const std::vector<std::vector<FileContent>> sets{
+        {{"cnt.bt", "4\r\n9"}, {"f1.bt", phrases}, {"f2.bt", "H\r\nA\r\n\r\nD"}},
+        {{"cnt.bt", "6abc"}, {"f1.bt", phrases}, {"f2.bt", ""}},
+        {{"cnt.bt", ""}, {"f1.bt", phrases}, {"f2.bt", "H\r\n"}},
+        {{"f1.bt", phrases}, {"f2.bt", "H\r\n"}},
+        {{"cnt.bt", "3"}, {"f2.bt", "H\r\nA\r\nB\r\n"}},
+        {{"cnt.bt", "3"}, {"f1.bt", phrases}},
+    };
+    for (size_t set = 0; set < sets.size(); ++set) {
+        SCOPED_TRACE(set);
+        const fs::path folder = Dir() / std::to_string(set);
+        fs::create_directory(folder);
+        for (const FileContent& file : sets[set]) {
+            WriteBytes(folder / file.name, file.bytes);
+        }
+        PhraseTable fromDisk;
+        const PhraseBaseLoad diskLoad = fromDisk.Load(folder);
+        PhraseTable fromMemory;
+        const PhraseBaseLoad memoryLoad = fromMemory.LoadFrom(PhraseFileBytes(sets[set]));
+        EXPECT_EQ(AllRows(fromMemory), AllRows(fromDisk));
+        EXPECT_EQ(fromMemory.FixedRows(), fromDisk.FixedRows());
+        EXPECT_EQ(fromMemory.Find("b c"), fromDisk.Find("b c"));
+        EXPECT_EQ(memoryLoad.ranToEnd, diskLoad.ranToEnd);
+        EXPECT_EQ(memoryLoad.whole, diskLoad.whole);
+        EXPECT_EQ(memoryLoad.problem, diskLoad.problem);
+    }
+}
 
 // Loads a base that is not whole, then saves over it: the files the operator had must still be
 // there, under their set-aside names, byte for byte.

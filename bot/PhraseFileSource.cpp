@@ -1,0 +1,60 @@
+#include "bot/PhraseFileSource.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <utility>
+
+PhraseFolder::PhraseFolder(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+bool PhraseFolder::FirstLine(const std::string& name, std::string& line) const
+{
+    return ReadFirstLine(dir_ / name, line);
+}
+
+WholeFileRead PhraseFolder::WholeFile(const std::string& name, std::string& content) const
+{
+    return ReadWholeFile(dir_ / name, content);
+}
+
+std::string PhraseFolder::Unreadable(const std::string& name) const
+{
+    struct stat info {};
+    return name + (::stat((dir_ / name).c_str(), &info) == 0 ? " cannot be read" : " is missing");
+}
+
+PhraseFileBytes::PhraseFileBytes(std::vector<FileContent> files) : files_(std::move(files)) {}
+
+bool PhraseFileBytes::FirstLine(const std::string& name, std::string& line) const
+{
+    const FileContent* file = Find(name);
+    if (file == nullptr) {
+        return false;
+    }
+    line = file->bytes.substr(0, file->bytes.find_first_of("\r\n"));
+    return true;
+}
+
+WholeFileRead PhraseFileBytes::WholeFile(const std::string& name, std::string& content) const
+{
+    content.clear();
+    const FileContent* file = Find(name);
+    if (file == nullptr) {
+        return WholeFileRead::NotOpened;
+    }
+    content.reserve(file->bytes.size() + 1);
+    content = file->bytes;
+    return WholeFileRead::Read;
+}
+
+// Bytes in memory never fail to read: only a file that is not there gives nothing.
+std::string PhraseFileBytes::Unreadable(const std::string& name) const
+{
+    return name + " is missing";
+}
+
+const FileContent* PhraseFileBytes::Find(const std::string& name) const
+{
+    const auto found =
+        std::find_if(files_.begin(), files_.end(), [&name](const FileContent& file) { return file.name == name; });
+    return found == files_.end() ? nullptr : &*found;
+}
