@@ -115,22 +115,39 @@ const PhraseTable& LoadedBase()
     return table;
 }
 
-// Messages from many users: phrases of rows all over the base, in capitals.
-void BM_FindHitAcrossLoadedBase(benchmark::State& state)
+// Messages from many users, each looked up in turn: a single message measures only the probe run
+// its hash happens to land in.
+void FindEachInLoadedBase(benchmark::State& state, const std::vector<std::string>& messages)
 {
     const PhraseTable& table = LoadedBase();
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table.Find(messages[next++ % messages.size()]));
+    }
+}
+
+// Phrases of rows all over the base, in capitals.
+void BM_FindHitAcrossLoadedBase(benchmark::State& state)
+{
     std::mt19937 random(20261213);
     std::uniform_int_distribution<int> row(1, Phrases);
     std::vector<std::string> messages(4096);
     for (std::string& message : messages) {
         message = Utf8ToAnsi("ФРАЗА НОМЕР ") + std::to_string(row(random));
     }
-    size_t next = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(table.Find(messages[next++ % messages.size()]));
-    }
+    FindEachInLoadedBase(state, messages);
 }
 BENCHMARK(BM_FindHitAcrossLoadedBase);
+
+void BM_FindMissAcrossLoadedBase(benchmark::State& state)
+{
+    std::vector<std::string> messages(4096);
+    for (size_t i = 0; i < messages.size(); ++i) {
+        messages[i] = Utf8ToAnsi("такой фразы нет ") + std::to_string(i);
+    }
+    FindEachInLoadedBase(state, messages);
+}
+BENCHMARK(BM_FindMissAcrossLoadedBase);
 
 void BM_FindMiss(benchmark::State& state)
 {
