@@ -94,6 +94,12 @@ int RowField(uint32_t slot, int rowBits)
     return static_cast<int>(slot & ((1U << rowBits) - 1)) - 1;
 }
 
+// The flag above that row field: later rows may hold the slot's phrase too.
+bool SharedField(uint32_t slot, int rowBits)
+{
+    return ((slot >> rowBits) & 1U) != 0;
+}
+
 // Bits enough for every row number of a table twice as large, plus one, so that a growing table
 // seldom has to recode its index; never more than a 32-bit slot can give.
 int RowBitsFor(size_t rows)
@@ -347,7 +353,7 @@ void PhraseTable::Reindex(size_t slotCount, int rowBits)
         while (index_[slot] != 0) {
             slot = Next(slot);
         }
-        index_[slot] = Slot(row, ((entry >> oldRowBits) & 1U) != 0, hash);
+        index_[slot] = Slot(row, SharedField(entry, oldRowBits), hash);
     }
 }
 
@@ -412,7 +418,7 @@ int PhraseTable::SlotRow(IndexSlot slot) const
 
 bool PhraseTable::SlotShared(IndexSlot slot) const
 {
-    return ((slot >> rowBits_) & 1U) != 0;
+    return SharedField(slot, rowBits_);
 }
 
 PhraseBaseLoad PhraseTable::Load(const std::filesystem::path& baseDir)
