@@ -67,7 +67,7 @@ void TICQNet::SendFrame(const void* Buffer, size_t Length)
         // A gateway that takes no more data must not make the queue grow without bound: the
         // session ends as a connection whose peer stops reading does.
         if (Overflowed)
-            FailConnection(ERR_SOCKET, ErrorText(ErrorLanguage, SendFailedText));
+            FailConnection(ERR_SOCKET, SendFailedText);
         else
             FlushTunnelQueue();
         return;
@@ -192,7 +192,7 @@ void TICQNet::HandleSocketError(const TEventSocket* Sender, TErrorType ErrorType
 {
     ReleaseOtherSocket(Sender);
     if (OnNetError)
-        OnNetError(this, ErrorType, ErrorMsg);
+        OnNetError(this, ErrorType, ErrorMsg, Sender->ErrorNumber);
     if (OnNetConnectError)
         OnNetConnectError(this);
 }
@@ -203,9 +203,10 @@ void TICQNet::HandleSocketConnectError(const TEventSocket* Sender)
 {
     const bool HandshakeFailed = Sender->Connected && !Sender->ErrorText.empty();
     const std::string Text = Sender->ErrorText;
+    const int Number = Sender->ErrorNumber;
     ReleaseOtherSocket(Sender);
     if (HandshakeFailed && OnNetError)
-        OnNetError(this, ERR_PROXY, Text);
+        OnNetError(this, ERR_PROXY, Text, Number);
     if (OnNetConnectError)
         OnNetConnectError(this);
 }
@@ -278,7 +279,7 @@ void TICQNet::EndTunnelSession()
 {
     ReleaseSockets();
     if (OnNetError)
-        OnNetError(this, ERR_PROXY, ErrorText(ErrorLanguage, TunnelClosedText));
+        OnNetError(this, ERR_PROXY, ErrorText(ErrorLanguage, TunnelClosedText), TunnelClosedText);
     if (OnNetConnectError)
         OnNetConnectError(this);
 }
@@ -375,16 +376,16 @@ void TICQNet::ReportProtocolError(int TextNumber)
     RecvCount = 0;
     HeaderParsed = false;
     RecvHeader.Length = 0;
-    FailConnection(ERR_PROTOCOL, ErrorText(ErrorLanguage, TextNumber));
+    FailConnection(ERR_PROTOCOL, TextNumber);
 }
 
 // A handler of the error that already connected again keeps its new connection.
-void TICQNet::FailConnection(TErrorType Type, const std::string& Text)
+void TICQNet::FailConnection(TErrorType Type, int TextNumber)
 {
     ReleaseSockets();
     const uint32_t Generation = SocketGeneration;
     if (OnNetError)
-        OnNetError(this, Type, Text);
+        OnNetError(this, Type, ErrorText(ErrorLanguage, TextNumber), TextNumber);
     if (Generation == SocketGeneration && OnNetConnectError)
         OnNetConnectError(this);
 }

@@ -51,7 +51,8 @@ public:
     bool ProxyResolve = false;
     TICQLangType ErrorLanguage = LANG_EN;
 
-    std::function<void(TICQNet*, TErrorType ErrorType, std::string ErrorMsg)> OnNetError;
+    // ErrorNumber is the text's number in the error table.
+    std::function<void(TICQNet*, TErrorType ErrorType, std::string ErrorMsg, int ErrorNumber)> OnNetError;
     // The data pointer is valid only during the call.
     std::function<void(const TFlapHeader& Header, const uint8_t* Data)> OnFrame;
     std::function<void(TICQNet*)> OnNetDisconnect;
@@ -77,7 +78,7 @@ private:
     void EndTunnelSession();
     // Posts the login record, or what the queue holds, when the data socket is free.
     void FlushTunnelQueue();
-    void FailConnection(TErrorType Type, const std::string& Text);
+    void FailConnection(TErrorType Type, int TextNumber);
     // Collects bytes into whole frames; stops at the first protocol error.
     void Reassemble(const uint8_t* Bytes, size_t Count);
     void ReportProtocolError(int TextNumber);

@@ -113,6 +113,7 @@ void TCustomSocket::DoDataSent() {}
 void TCustomSocket::SetError(int Code, int Number)
 {
     ErrorCode = static_cast<uint16_t>(Code);
+    ErrorNumber = Number;
     ErrorText = ::ErrorText(ErrorLanguage, Number);
 }
 

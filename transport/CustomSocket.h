@@ -49,6 +49,7 @@ public:
     uint16_t Port = 0;
     uint16_t ErrorCode = 0;
     std::string ErrorText;
+    int ErrorNumber = 0;  // the number of ErrorText in the error table
     // The bytes of the receive reaction in progress; valid only during that reaction.
     const uint8_t* RecvData = nullptr;
     uint32_t RecvLength = 0;
@@ -67,7 +68,7 @@ protected:
     virtual void DoReceive();
     virtual void DoDataSent();
 
-    // Sets ErrorCode and ErrorText (the error table's text Number in ErrorLanguage).
+    // Sets ErrorCode, ErrorNumber and ErrorText (the error table's text Number in ErrorLanguage).
     void SetError(int Code, int Number);
 
 private:
