@@ -56,20 +56,26 @@ TEST(TransportLog, BasicCredentialsAreMaskedToTheLineEnd)
         EXPECT_EQ(MaskedProxyAuthorization(c.text), c.masked) << c.text;
 }
 
+// A handshake socket aimed at the proxy, for login.example:5190, with the password "hunter2".
+void AimAtProxy(TProxySocket& socket, uint16_t proxyPort, const std::string& user)
+{
+    socket.Host = "127.0.0.1";
+    socket.Port = proxyPort;
+    socket.DestHost = "login.example";
+    socket.DestPort = 5190;
+    socket.ProxyResolve = true;
+    socket.ProxyAuth = true;
+    socket.ProxyUserID = user;
+    socket.ProxyPass = "hunter2";
+}
+
 // The whole handshake in the log: connection, every byte both ways, and no password.
 TEST(TransportLog, Socks5HandshakeIsLoggedWithThePasswordMasked)
 {
     LogCapture capture("parrox.transport=true");
     LoopbackPeer proxy;
     TSOCKS5Socket socket;
-    socket.Host = "127.0.0.1";
-    socket.Port = proxy.Port();
-    socket.DestHost = "login.example";
-    socket.DestPort = 5190;
-    socket.ProxyResolve = true;
-    socket.ProxyAuth = true;
-    socket.ProxyUserID = "al";
-    socket.ProxyPass = "hunter2";
+    AimAtProxy(socket, proxy.Port(), "al");
     bool connected = false;
     socket.OnConnect = [&connected](TEventSocket*) { connected = true; };
     socket.Connect();
@@ -96,14 +102,7 @@ TEST(TransportLog, ConnectRequestIsLoggedWithoutTheBasicCredential)
     LogCapture capture("parrox.transport=true");
     LoopbackPeer proxy;
     THTTPSSocket socket;
-    socket.Host = "127.0.0.1";
-    socket.Port = proxy.Port();
-    socket.DestHost = "login.example";
-    socket.DestPort = 5190;
-    socket.ProxyResolve = true;
-    socket.ProxyAuth = true;
-    socket.ProxyUserID = "bob";
-    socket.ProxyPass = "hunter2";
+    AimAtProxy(socket, proxy.Port(), "bob");
     socket.Connect();
     ASSERT_TRUE(WaitUntil([&] { return proxy.Received().find("\r\n\r\n") != std::string::npos; }));
     const std::string token = "Ym9iOmh1bnRlcjI=";  // bob:hunter2
