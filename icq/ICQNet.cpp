@@ -79,7 +79,7 @@ void TICQNet::SendFrame(const void* Buffer, size_t Length)
         return;
     }
     if (!MainSocket) {
-        qCWarning(lcIcq, "a frame of %zu bytes dropped: there is no connection", Length);
+        qCDebug(lcIcq, "a frame of %zu bytes dropped: there is no connection", Length);
         return;
     }
     if (OnFrameDump)
@@ -257,7 +257,7 @@ void TICQNet::ReadTunnelBody(const uint8_t* Data, uint32_t Length)
     while (NextTunnelRecord(Body.data(), Body.size(), Pos, Record)) {
         if (Record.Type == TunnelSessionStart) {
             if (!StartTunnelSession(Record)) {
-                qCWarning(lcIcq, "tunnel session start without a readable session or host: the attempt ends");
+                qCDebug(lcIcq, "tunnel session start without a readable session or host: the attempt ends");
                 EndTunnelSession();
                 return;
             }
@@ -269,15 +269,15 @@ void TICQNet::ReadTunnelBody(const uint8_t* Data, uint32_t Length)
             EndTunnelSession();
             return;
         } else {
-            qCWarning(lcIcq, "tunnel record of type %u ignored", unsigned{Record.Type});
+            qCDebug(lcIcq, "tunnel record of type %u ignored", unsigned{Record.Type});
         }
         if (Generation != SocketGeneration)
             return;
     }
     if (Pos < Body.size())
-        qCWarning(lcIcq, "the last %zu bytes of a tunnel answer ignored: no record of 12 to 8192 bytes", Body.size() - Pos);
+        qCDebug(lcIcq, "the last %zu bytes of a tunnel answer ignored: no record of 12 to 8192 bytes", Body.size() - Pos);
     if (SessionId.empty()) {
-        qCWarning(lcIcq, "the gateway's answer opened no tunnel session: the attempt ends");
+        qCDebug(lcIcq, "the gateway's answer opened no tunnel session: the attempt ends");
         EndTunnelSession();
         return;
     }
