@@ -61,6 +61,12 @@ protected:
     virtual std::string FirstHostToResolve() const;
     virtual void FirstHostResolved(uint32_t FoundAddress);
 
+    // How the log names this connection: the address it connects to, or the peer it accepted.
+    virtual std::string LogName() const;
+
+    // Queues bytes of which Bytes[SecretFrom, SecretFrom + SecretCount) never reach the log.
+    void SendWithSecret(const std::string& Bytes, std::size_t SecretFrom, std::size_t SecretCount);
+
     virtual void DoError();
     virtual void DoConnect();
     virtual void DoConnectError();
@@ -74,9 +80,11 @@ protected:
 private:
     void StartWorker(int Handle);
     void React(const SocketEvent& Event);
+    void LogEvent(const SocketEvent& Event) const;
     void ReleaseWorker();
 
     std::shared_ptr<SocketWorker> worker;
+    std::string peerName;  // of an accepted connection, for the log
     std::thread thread;
     bool started = false;
 };
