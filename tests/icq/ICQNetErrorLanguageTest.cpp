@@ -41,7 +41,7 @@ TEST(ICQNetErrorLanguage, ProxyRefusalsComeInTheConnectionsLanguage)
         net.ErrorLanguage = LANG_RU;
         std::vector<std::string> errors;
         bool failed = false;
-        net.OnNetError = [&errors](TICQNet*, TErrorType, std::string text) { errors.push_back(text); };
+        net.OnNetError = [&errors](TICQNet*, TErrorType, std::string text, int) { errors.push_back(text); };
         net.OnNetConnectError = [&failed](TICQNet*) { failed = true; };
         net.OpenConnection();
         ASSERT_TRUE(WaitUntil([&] { return proxy.Received().size() >= 3; })) << c.type;
