@@ -5,7 +5,7 @@
 #include "icq/ICQClient.h"
 #include "icq/MessagePackets.h"
 #include "icq/RtfText.h"
-#include "icq/TextNumbers.h"
+#include "wire/TextNumbers.h"
 
 #include <utility>
 

@@ -9,11 +9,11 @@
 #include "icq/LoginPackets.h"
 #include "icq/MessagePackets.h"
 #include "icq/MyTimer.h"
-#include "icq/PacketBuffer.h"
-#include "icq/ProtocolConstants.h"
 #include "icq/ServerMessageParser.h"
-#include "icq/TextNumbers.h"
 #include "transport/ListenPorts.h"
+#include "wire/PacketBuffer.h"
+#include "wire/ProtocolConstants.h"
+#include "wire/TextNumbers.h"
 
 #include <algorithm>
 #include <random>

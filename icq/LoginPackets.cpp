@@ -1,7 +1,7 @@
 #include "icq/LoginPackets.h"
 
-#include "icq/ProtocolConstants.h"
-#include "icq/TextNumbers.h"
+#include "wire/ProtocolConstants.h"
+#include "wire/TextNumbers.h"
 
 #include <algorithm>
 #include <array>

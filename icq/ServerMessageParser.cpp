@@ -3,10 +3,10 @@
 #include "common/TextCodec.h"
 #include "icq/MessagePackets.h"
 #include "icq/MessageTextSplits.h"
-#include "icq/ProtocolConstants.h"
 #include "icq/RtfText.h"
-#include "icq/TextNumbers.h"
-#include "icq/UserInfoTables.h"
+#include "wire/ProtocolConstants.h"
+#include "wire/TextNumbers.h"
+#include "wire/UserInfoTables.h"
 
 #include <QTimeZone>
 

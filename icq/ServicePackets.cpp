@@ -2,7 +2,7 @@
 
 #include "common/TextCodec.h"
 #include "icq/LoginPackets.h"
-#include "icq/TextNumbers.h"
+#include "wire/TextNumbers.h"
 
 #include <QLocale>
 

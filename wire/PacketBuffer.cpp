@@ -1,6 +1,6 @@
-#include "icq/PacketBuffer.h"
+#include "wire/PacketBuffer.h"
 
-#include "icq/TextNumbers.h"
+#include "wire/TextNumbers.h"
 
 #include <algorithm>
 #include <cstring>
