@@ -6,13 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The login refusal that means "too many logins": waiting helps with that one.
-constexpr int RateLimitText = 7;
-
-}  // namespace
-
 Reconnector::Reconnector(TICQClient& client, std::function<void(const std::string&)> log,
                          std::function<void()> refused, ReconnectBackoff backoff)
     : client_(client),
@@ -69,9 +62,10 @@ void Reconnector::Login()
     loginRefused_ = false;
 }
 
+// Of the login refusals, only "too many logins" is worth waiting out.
 void Reconnector::Error(TErrorType type, const std::string& text)
 {
-    if (type == ERR_LOGIN && text != ErrorText(client_.ErrorLanguage(), RateLimitText)) {
+    if (type == ERR_LOGIN && text != ErrorText(client_.ErrorLanguage(), ErrorTextNumber::TooOftenLogins)) {
         loginRefused_ = true;
     }
 }

@@ -3,6 +3,8 @@
 #include "direct/DirectControl.h"
 #include "direct/PeerPackets.h"
 #include "transport/MySocket.h"
+#include "wire/PeerNumbers.h"
+#include "wire/ProtocolConstants.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +14,6 @@ namespace {
 
 constexpr uint32_t MaxPacketLength = 8192;
 constexpr uint32_t LengthSize = 2;
-constexpr uint16_t OldestPeerVersion = 7;
 
 const std::string OverrunText = "Buffer Overrun Error";
 const std::string VersionText =
@@ -23,7 +24,8 @@ const std::string PacketErrorText = "Can not estabilish direct connection due to
 
 bool KnownConnectionType(uint8_t Type)
 {
-    return Type == 1 || Type == 2 || Type == 4;
+    return Type == DirectConnectionTypeFirewalled || Type == DirectConnectionTypeSocks ||
+           Type == DirectConnectionTypeDirect;
 }
 
 }  // namespace

@@ -289,7 +289,7 @@ void TICQClient::HandleFrame(const TFlapHeader& Header, const uint8_t* Data)
 void TICQClient::HandleHello(uint16_t Length)
 {
     TPacketBuffer Packet;
-    if (Length != 4) {
+    if (Length != HelloLength) {
         FirstConnection = false;
         return;
     }
@@ -313,17 +313,17 @@ void TICQClient::HandleLoginReply(const uint8_t* Data, uint16_t Length)
     TPacketBuffer Packet(Data, Length);
     uint16_t Type = 0;
     ReadTlvText(Packet, Type);
-    if (Type != 1)
+    if (Type != TlvUin)
         return FailMalformedLogin();
     const std::string Address = ReadTlvText(Packet, Type);
-    if (Type == 4)
-        return FailLogin(6);
-    if (Type == 8)
+    if (Type == TlvErrorUrl)
+        return FailLogin(ErrorTextNumber::BadPassword);
+    if (Type == TlvLoginErrorCode)
         return FailLogin(LoginRefusalText(Address));
-    if (Type != 5)
+    if (Type != TlvServiceAddress)
         return FailMalformedLogin();
     Cookie = ReadTlvText(Packet, Type);
-    if (Type != 6)
+    if (Type != TlvCookie)
         return FailMalformedLogin();
     Redirect(Address);
 }
@@ -333,10 +333,11 @@ void TICQClient::HandleLoginReply(const uint8_t* Data, uint16_t Length)
 int TICQClient::LoginRefusalText(const std::string& CodeBytes)
 {
     if (CodeBytes.size() < 2)
-        return 6;
+        return ErrorTextNumber::BadPassword;
     const uint16_t Code = static_cast<uint16_t>(static_cast<uint8_t>(CodeBytes[0]) << 8 |
                                                 static_cast<uint8_t>(CodeBytes[1]));
-    return Code == 0x0018 || Code == 0x001D ? 7 : 6;
+    return Code == LoginErrorRateLimit || Code == LoginErrorRateLimitReconnect ? ErrorTextNumber::TooOftenLogins
+                                                                                : ErrorTextNumber::BadPassword;
 }
 
 void TICQClient::FailLogin(int TextNumber)
@@ -350,7 +351,7 @@ void TICQClient::FailLogin(int TextNumber)
 void TICQClient::FailMalformedLogin()
 {
     Net->ReleaseSockets();
-    ReportError(ERR_PROTOCOL, 5);
+    ReportError(ERR_PROTOCOL, ErrorTextNumber::MalformedLogin);
     HandleConnectFailed();
 }
 
@@ -368,7 +369,7 @@ void TICQClient::Redirect(const std::string& Address)
     const std::string PortText = Colon == std::string::npos ? std::string() : Address.substr(Colon + 1);
     Net->Port = static_cast<uint16_t>(TextToInt64(PortText) & 0xFFFF);
     if (Net->Port == 0) {
-        ReportError(ERR_PROTOCOL, 5);
+        ReportError(ERR_PROTOCOL, ErrorTextNumber::MalformedLogin);
         HandleConnectFailed();
         return;
     }
@@ -634,7 +635,7 @@ void TICQClient::HandleTimeout()
 {
     StopSignOnTimers();
     Net->ReleaseSockets();
-    ReportError(ERR_CONNTIMEOUT, 9);
+    ReportError(ERR_CONNTIMEOUT, ErrorTextNumber::ConnectionTimedOut);
     if (OnConnectionFailed)
         OnConnectionFailed(this);
 }
@@ -671,10 +672,10 @@ void TICQClient::AddDirectPeer(uint32_t Contact, uint8_t Kind, uint32_t PeerCook
 {
     if (!DirectControl)
         return;
-    if (Kind == 2 || Kind == 4)
+    if (Kind == DirectConnectionTypeSocks || Kind == DirectConnectionTypeDirect)
         DirectControl->AddPeer(Contact, PeerCookie, ExternalIP, InternalIP, PeerPort);
     else
-        RelayError(ERR_WARNING, ErrorText(LANG_EN, 8));
+        RelayError(ERR_WARNING, ErrorText(LANG_EN, ErrorTextNumber::UnknownPeerProxy));
 }
 
 // Packet holds the framed bytes; anything that is not a verified message packet is ignored.
