@@ -4,7 +4,7 @@
 #include "bot/LargePages.h"
 #include "bot/PhraseFileSource.h"
 #include "common/TextCodec.h"
-#include "icq/TextNumbers.h"
+#include "wire/TextNumbers.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // files stay in memory: the loader reads them through the same steps as from the data folder.
 #include "bot/PhraseFileSource.h"
 #include "bot/PhraseTable.h"
-#include "icq/TextNumbers.h"
+#include "wire/TextNumbers.h"
 
 #include <algorithm>
 #include <cstddef>
