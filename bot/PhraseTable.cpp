@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,17 +46,51 @@ void NotWhole(PhraseBaseLoad& outcome, const std::string& problem)
     }
 }
 
-// Empty rows beyond the files' lines are kept as the count asks, but not past a quarter of the
-// memory: a count such as 2000000000 would take the machine down before it failed.
-bool CountCanBeHeld(int32_t count)
+// A count needs a few dozen bytes at most. A longer first line is no count, and reading no further
+// keeps an endless file from stalling the load.
+constexpr size_t LongestCountLine = 64;
+
+// The memory the process may fill: the machine's, within the process's own limits.
+uint64_t UsableMemory()
 {
+    uint64_t memory = UINT64_MAX;
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) {
-        return true;
+    if (pages > 0 && pageSize > 0) {
+        memory = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
     }
-    const auto memory = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
-    return count <= 1 || static_cast<uint64_t>(count) * PhraseTable::RowBytes() <= memory / 4;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            memory = std::min<uint64_t>(memory, limit.rlim_cur);
+        }
+    }
+    return memory;
+}
+
+// The count takes the low 32 bits of the number, as the grid's row count is a 32-bit integer.
+int32_t RowsCounted(int64_t written)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(written));
+}
+
+// A count that cannot be held stops the load before anything is read: a count such as 2000000000
+// would take the machine down before it failed, were its empty rows made.
+bool CountCanBeHeld(int32_t count)
+{
+    return count <= 1 || static_cast<uint64_t>(count) * PhraseTable::RowBytes() <= UsableMemory() / 4;
+}
+
+// A phrase file becomes its column's buffer, so one larger than half the memory is refused before
+// it is read rather than failing (or bringing the machine down) part-way.
+size_t LargestPhraseFile()
+{
+    return static_cast<size_t>(std::min<uint64_t>(UsableMemory() / 2, TextColumn::LargestContent()));
+}
+
+std::string TooLarge(const std::string& name)
+{
+    return name + " is too large to be read";
 }
 
 // AnsiLowerCase of every byte, taken once, so that hashing a phrase copies nothing.
@@ -107,15 +142,18 @@ int RowBitsFor(size_t rows)
     return std::clamp(static_cast<int>(std::bit_width(2 * rows + 1)), 1, 31);
 }
 
-std::string SetAsideTag()
+// `why` followed by the local time, as in "not-read-whole-20261213-154500".
+std::string SetAsideTag(const char* why)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return std::string("not-read-whole-") + stamp;
+    return std::string(why) + stamp;
 }
+
+const char* const NotReadWhole = "not-read-whole-";
 
 }  // namespace
 
@@ -173,8 +211,14 @@ void PhraseTable::SetRowCount(int count)
         ResizeColumns(count);
         IndexEmptyRows(firstNew, count - firstNew);
     }
-    if (count <= fixedRows_) {
-        fixedRows_ = count - 1;
+    FitFixedRows();
+}
+
+// The fixed rows drop to the count minus one once the count falls to them, and never come back.
+void PhraseTable::FitFixedRows()
+{
+    if (RowCount() <= fixedRows_) {
+        fixedRows_ = RowCount() - 1;
     }
 }
 
@@ -244,9 +288,7 @@ void PhraseTable::DeleteRow(int row)
     for (IndexSlot& slot : index_) {
         slot -= (slot & rowMask) > deleted ? 1 : 0;
     }
-    if (RowCount() <= fixedRows_) {
-        fixedRows_ = RowCount() - 1;
-    }
+    FitFixedRows();
 }
 
 // New rows are all empty, so they share one index entry: growing to a million rows costs no lookups.
@@ -434,7 +476,8 @@ PhraseBaseLoad PhraseTable::Load(const std::filesystem::path& baseDir)
     }
     PhraseBaseLoad outcome = AnyExists(baseDir) ? LoadFrom(PhraseFolder(baseDir)) : PhraseBaseLoad{};
     if (!outcome.whole) {
-        oldFilesInTheWay_ = !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(), outcome.movedAside, failure);
+        oldFilesInTheWay_ =
+            !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(NotReadWhole), outcome.movedAside, failure);
         outcome.moveFailure = oldFilesInTheWay_ ? failure : "";
     }
     return outcome;
@@ -444,50 +487,73 @@ PhraseBaseLoad PhraseTable::LoadFrom(const PhraseFileSource& files)
 {
     PhraseBaseLoad outcome;
     std::string countLine;
-    if (!files.FirstLine("cnt.bt", countLine)) {
+    if (!files.FirstLine("cnt.bt", countLine, LongestCountLine)) {
         NotWhole(outcome, files.Unreadable("cnt.bt"));
-        return outcome;
+    } else if (countLine.size() > LongestCountLine) {
+        NotWhole(outcome, "cnt.bt: its first line is too long for a count");
+    } else {
+        LoadRows(files, TextToInt64(countLine), outcome);
     }
-    const int64_t written = TextToInt64(countLine);
-    // The count takes the low 32 bits of the number, as the grid's row count is a 32-bit integer.
-    const auto count = static_cast<int32_t>(static_cast<uint32_t>(written));
+    return outcome;
+}
+
+// The rows from f1.bt and f2.bt after the count `written` in cnt.bt.
+void PhraseTable::LoadRows(const PhraseFileSource& files, int64_t written, PhraseBaseLoad& outcome)
+{
+    const int32_t count = RowsCounted(written);
     if (!CountCanBeHeld(count)) {
         NotWhole(outcome, "cnt.bt: a count of " + std::to_string(count) + " rows cannot be held");
-        return outcome;
+        return;
     }
     try {
-        SetRowCount(count);
-        const bool phrasesRead = LoadColumn(files, "f1.bt", phrases_, written, outcome);
+        const bool phrasesRead = LoadPhrases(files, written, outcome);
         outcome.ranToEnd = phrasesRead && LoadRepliesWhileIndexing(files, written, outcome);
         if (!phrasesRead) {
             RebuildIndex();
         }
     } catch (const std::bad_alloc&) {
         // A file beyond what memory holds fails its step like an unreadable file would.
+        ResizeColumns(std::max<size_t>(1, std::min(phrases_.Rows(), replies_.Rows())));
+        FitFixedRows();
         RebuildIndex();
         NotWhole(outcome, "the phrase base does not fit in memory");
     }
-    return outcome;
 }
 
+// The phrases give the rows, and the replies column follows them. Without f1.bt the count is all
+// there is to go by.
+bool PhraseTable::LoadPhrases(const PhraseFileSource& files, int64_t written, PhraseBaseLoad& outcome)
+{
+    if (!LoadColumn(files, "f1.bt", phrases_, written, outcome)) {
+        ResizeColumns(static_cast<size_t>(std::max(RowsCounted(written), 1)));
+        FitFixedRows();
+        return false;
+    }
+    phrases_.Resize(std::max<size_t>(phrases_.Rows(), 1));
+    replies_.Resize(phrases_.Rows());
+    return true;
+}
+
+// A row for each line of the file: a count that disagrees with the files makes no empty rows of
+// its own. A file that opened but could not be read leaves the column empty.
 bool PhraseTable::LoadColumn(const PhraseFileSource& files, const std::string& name, TextColumn& column,
                              int64_t count, PhraseBaseLoad& outcome)
 {
     std::string content;
-    const WholeFileRead read = files.WholeFile(name, content);
-    if (read == WholeFileRead::NotOpened) {
-        NotWhole(outcome, files.Unreadable(name));
+    const WholeFileRead read = files.WholeFile(name, content, LargestPhraseFile());
+    if (read != WholeFileRead::Read) {
+        if (read == WholeFileRead::Failed) {
+            column.TakeLines(std::string(), column.Rows());
+        }
+        NotWhole(outcome, read == WholeFileRead::TooLarge ? TooLarge(name) : files.Unreadable(name));
         return false;
     }
-    // A file that opened but could not be read leaves the column empty.
-    const size_t lines = column.TakeLines(std::move(content), column.Rows());
-    if (read == WholeFileRead::Failed) {
-        NotWhole(outcome, files.Unreadable(name));
-    } else if (static_cast<int64_t>(lines) != count) {
+    const size_t lines = column.TakeAllLines(std::move(content), static_cast<size_t>(std::max<int64_t>(count, 0)));
+    if (static_cast<int64_t>(lines) != count) {
         NotWhole(outcome, name + " holds " + std::to_string(lines) + " lines, cnt.bt says " +
                               std::to_string(count));
     }
-    return read == WholeFileRead::Read;
+    return true;
 }
 
 // The index needs only the phrases, so a second thread builds it while this one reads the replies.
@@ -497,7 +563,9 @@ bool PhraseTable::LoadRepliesWhileIndexing(const PhraseFileSource& files, int64_
     constexpr int SmallestBaseIndexedAside = 65536;
     if (RowCount() < SmallestBaseIndexedAside) {
         RebuildIndex();
-        return LoadColumn(files, "f2.bt", replies_, count, outcome);
+        const bool read = LoadColumn(files, "f2.bt", replies_, count, outcome);
+        TakeRowsOfBothColumns();
+        return read;
     }
     std::exception_ptr indexFailure;
     std::thread indexing;
@@ -527,7 +595,21 @@ bool PhraseTable::LoadRepliesWhileIndexing(const PhraseFileSource& files, int64_
             std::rethrow_exception(failure);
         }
     }
+    TakeRowsOfBothColumns();
     return read;
+}
+
+// After the replies are read, the rows are as many as the longer column holds; the phrase rows
+// added are empty and share one index entry.
+void PhraseTable::TakeRowsOfBothColumns()
+{
+    const size_t indexed = phrases_.Rows();
+    const size_t rows = std::max(indexed, replies_.Rows());
+    ResizeColumns(rows);
+    if (rows > indexed) {
+        IndexEmptyRows(static_cast<int>(indexed), static_cast<int>(rows - indexed));
+    }
+    FitFixedRows();
 }
 
 PhraseBaseSave PhraseTable::Save(const std::filesystem::path& baseDir, const FileOps& ops)
@@ -537,7 +619,7 @@ PhraseBaseSave PhraseTable::Save(const std::filesystem::path& baseDir, const Fil
         if (oldFilesInTheWay_) {
             std::vector<std::string> movedAside;
             if (!FinishReplace(baseDir, BaseFiles(), outcome.failure, ops) ||
-                !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(), movedAside, outcome.failure)) {
+                !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(NotReadWhole), movedAside, outcome.failure)) {
                 return outcome;
             }
             oldFilesInTheWay_ = false;

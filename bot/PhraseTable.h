@@ -77,10 +77,12 @@ public:
     void DeleteRow(int row);
 
     // Fills the table from cnt.bt, f1.bt and f2.bt in `baseDir`, first completing or undoing a
-    // save that was cut short. Gives up at the first file that cannot be opened or read, keeping
-    // what the earlier steps did. A base that was on disk but not read whole is moved aside (each
-    // file to NAME.not-read-whole-YYYYMMDD-HHMMSS) so that no save can overwrite it; when that
-    // fails, every save first retries it and fails while it cannot.
+    // save that was cut short. Only regular files are read. Gives up at the first file that cannot
+    // be opened or read, keeping what the earlier steps did. The rows are as many as the lines that
+    // f1.bt and f2.bt hold, whatever cnt.bt says; without f1.bt, as many as cnt.bt says. A base
+    // that was on disk but not read whole is moved aside (each file to
+    // NAME.not-read-whole-YYYYMMDD-HHMMSS) so that no save can overwrite it; when that fails,
+    // every save first retries it and fails while it cannot.
     PhraseBaseLoad Load(const std::filesystem::path& baseDir);
     // Load's reading step alone: fills the table from the three files as `files` gives them,
     // giving up as Load does. Nothing is completed, moved aside or remembered for a later save.
@@ -103,9 +105,13 @@ private:
     };
 
     void ResizeColumns(size_t rows);
+    void LoadRows(const PhraseFileSource& files, int64_t written, PhraseBaseLoad& outcome);
+    bool LoadPhrases(const PhraseFileSource& files, int64_t written, PhraseBaseLoad& outcome);
     bool LoadColumn(const PhraseFileSource& files, const std::string& name, TextColumn& column, int64_t count,
                     PhraseBaseLoad& outcome);
     bool LoadRepliesWhileIndexing(const PhraseFileSource& files, int64_t count, PhraseBaseLoad& outcome);
+    void TakeRowsOfBothColumns();
+    void FitFixedRows();
     void IndexRow(int row);
     void IndexEmptyRows(int firstRow, int rows);
     void AddToIndex(int row, int rows, uint32_t hash);

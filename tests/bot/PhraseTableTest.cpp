@@ -11,9 +11,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,15 +155,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PhraseBaseLoadCases,
     ::testing::Values(
         LoadCase{"Exact", "3", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n", {{"h", "H"}, {"a", "A"}, {"b", "B"}}, 1, true},
-        LoadCase{"ZeroGivesOneUnfixedRow", "0", "h\r\na\r\n", "H\r\nA\r\n", {{"h", "H"}}, 0, false},
+        LoadCase{"ZeroCountStillTakesEveryLine", "0", "h\r\na\r\n", "H\r\nA\r\n", {{"h", "H"}, {"a", "A"}}, 1,
+                 false},
         LoadCase{"NegativeGivesOneUnfixedRow", "-3", "h\r\n", "H\r\n", {{"h", "H"}}, 0, false},
         LoadCase{"NoDigitsGivesOneUnfixedRow", "abc", "h\r\n", "H\r\n", {{"h", "H"}}, 0, false},
-        LoadCase{"DigitsBeforeTextCount", "5abc", "h\r\na\r\n", "H\r\nA\r\n",
-                 {{"h", "H"}, {"a", "A"}, {"", ""}, {"", ""}, {"", ""}}, 1, false},
+        LoadCase{"DigitsBeforeTextCount", "5abc", "h\r\na\r\nb\r\nc\r\nd\r\n", "H\r\nA\r\nB\r\nC\r\nD\r\n",
+                 {{"h", "H"}, {"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}}, 1, true},
+        LoadCase{"LargerCountMakesNoEmptyRows", "5", "h\r\na\r\n", "H\r\nA\r\n", {{"h", "H"}, {"a", "A"}}, 1, false},
         LoadCase{"OnlyFirstLineOfCountCounts", "2\r\n7", "h\r\na\r\n", "H\r\nA\r\n",
                  {{"h", "H"}, {"a", "A"}}, 1, true},
-        LoadCase{"SmallerCountDropsSurplusLines", "2", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n",
-                 {{"h", "H"}, {"a", "A"}}, 1, false},
+        LoadCase{"SmallerCountKeepsEveryLine", "2", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n",
+                 {{"h", "H"}, {"a", "A"}, {"b", "B"}}, 1, false},
+        LoadCase{"LongerReplyFileGivesTheRows", "2", "h\r\na\r\n", "H\r\nA\r\nB\r\n",
+                 {{"h", "H"}, {"a", "A"}, {"", "B"}}, 1, false},
         LoadCase{"CountAgreesWithOneFileOnly", "2", "h\r\na\r\n", "H\r\n", {{"h", "H"}, {"a", ""}}, 1, false},
         LoadCase{"AnyLineEndAndNoFinalOne", "4", "h\ra\nb\r\nc", "H\r\nA\rB\nC\r\n",
                  {{"h", "H"}, {"a", "A"}, {"b", "B"}, {"c", "C"}}, 1, true},
@@ -169,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"h", "H"}, {" ", "A"}, {"b", " "}}, 1, true},
         LoadCase{"NulReadsAsABlankAndTheRestIsRead", "4", std::string("h\r\na\r\nb\0c\r\nd\r\n", 14),
                  "H\r\nA\r\nB\r\nD\r\n", {{"h", "H"}, {"a", "A"}, {"b c", "B"}, {"d", "D"}}, 1, true},
-        LoadCase{"EmptyFilesClearTheColumns", "2", "", "", {{"", ""}, {"", ""}}, 1, false},
+        LoadCase{"EmptyFilesLeaveOneEmptyRow", "2", "", "", {{"", ""}}, 0, false},
         LoadCase{"CountAboveThirtyTwoBitsTakesLowBits", "4294967298", "h\r\na\r\n", "H\r\nA\r\n",
                  {{"h", "H"}, {"a", "A"}}, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -296,6 +302,219 @@ TEST_F(PhraseBaseFiles, CountThatCannotBeHeldKeepsTheTenGoodRows)
     ExpectKeptAsideThroughASave(before, Dir(), table, loaded);
 }
 
+// A table with `entries` rows after the header, none of them empty, so that it loads back equal.
+PhraseTable TableOf(int entries, const std::string& tag)
+{
+    PhraseTable table;
+    table.SetRowCount(entries + 1);
+    for (int row = 0; row <= entries; ++row) {
+        table.SetCell(PhraseTable::PhraseColumn, row, tag + " phrase " + std::to_string(row));
+        table.SetCell(PhraseTable::ReplyColumn, row, tag + " reply " + std::to_string(row));
+    }
+    return table;
+}
+
+// What a load in a child process found, and whether the child ended by itself.
+struct ChildLoad {
+    std::string failure;  // why the child did not end by itself with status 0
+    bool whole = true;
+    std::string problem;
+    size_t movedAside = 0;
+    bool saved = false;
+};
+
+// Loads and saves the base in `dir` in a child process that is killed after ten seconds, so that a
+// load that waits for ever or reads without end fails the test instead of stalling it.
+ChildLoad LoadAndSaveInChild(const fs::path& dir)
+{
+    ChildLoad result;
+    int report[2];
+    if (::pipe(report) != 0) {
+        result.failure = "no pipe";
+        return result;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        ::alarm(10);
+        PhraseTable table;
+        const PhraseBaseLoad loaded = table.Load(dir);
+        const bool saved = table.Save(dir).saved;
+        const std::string line = std::string(loaded.whole ? "1" : "0") + (saved ? "1" : "0") +
+                                 std::to_string(loaded.movedAside.size()) + "\n" + loaded.problem;
+        const bool sent = ::write(report[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string line;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+        line.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || line.size() < 4) {
+        result.failure = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? "still loading after 10 s"
+                                                                              : "status " + std::to_string(status);
+        return result;
+    }
+    result.whole = line[0] == '1';
+    result.saved = line[1] == '1';
+    result.movedAside = static_cast<size_t>(line[2] - '0');
+    result.problem = line.substr(line.find('\n') + 1);
+    return result;
+}
+
+struct OddFileCase {
+    const char* name;
+    const char* file;  // the base file that is not an ordinary one
+    std::function<void(const fs::path&)> make;
+    std::string problem;
+};
+
+class PhraseBaseOddFiles : public PhraseBaseFiles, public ::testing::WithParamInterface<OddFileCase> {};
+
+// Only a regular file is read, and of cnt.bt only a short first line: anything else is a file that
+// cannot be read, found at once. The base is not read whole, every file is kept aside as it is
+// (a FIFO as a FIFO, a link as a link) and the save that follows overwrites nothing.
+TEST_P(PhraseBaseOddFiles, CountsAsNotReadWholeAtOnceAndIsKeptAside)
+{
+    const OddFileCase& c = GetParam();
+    WriteBase("3", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n");
+    fs::remove(Dir() / c.file);
+    c.make(Dir() / c.file);
+    const fs::file_type kind = fs::symlink_status(Dir() / c.file).type();
+    Snapshot ordinary;
+    for (const char* name : {"cnt.bt", "f1.bt", "f2.bt"}) {
+        if (std::string(name) != c.file) {
+            ordinary[name] = Read(name);
+        }
+    }
+
+    const ChildLoad loaded = LoadAndSaveInChild(Dir());
+    ASSERT_EQ(loaded.failure, "");
+    EXPECT_FALSE(loaded.whole);
+    EXPECT_EQ(loaded.problem, c.problem);
+    EXPECT_EQ(loaded.movedAside, 3u);
+    EXPECT_TRUE(loaded.saved);
+    size_t kept = 0;
+    for (const auto& entry : fs::directory_iterator(Dir())) {
+        const std::string name = entry.path().filename().string();
+        const size_t tag = name.find(".not-read-whole-");
+        if (tag == std::string::npos) {
+            EXPECT_TRUE(entry.is_regular_file()) << name;
+            continue;
+        }
+        ++kept;
+        const std::string original = name.substr(0, tag);
+        if (original == c.file) {
+            EXPECT_EQ(fs::symlink_status(entry.path()).type(), kind) << name;
+        } else {
+            EXPECT_EQ(ReadBytes(entry.path()), ordinary.at(original)) << name;
+        }
+    }
+    EXPECT_EQ(kept, 3u);
+}
+
+void LinkToZeros(const fs::path& file)
+{
+    fs::create_symlink("/dev/zero", file);
+}
+
+void MakeFifo(const fs::path& file)
+{
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+}
+
+// A terabyte that takes no room on disk and reads as zero bytes.
+void MakeSparseTerabyte(const fs::path& file)
+{
+    WriteBytes(file, "");
+    fs::resize_file(file, uintmax_t{1} << 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhraseBaseOddFiles,
+    ::testing::Values(
+        OddFileCase{"CountLinkedToDevZero", "cnt.bt", LinkToZeros, "cnt.bt cannot be read"},
+        OddFileCase{"CountAsFifo", "cnt.bt", MakeFifo, "cnt.bt cannot be read"},
+        OddFileCase{"CountAsFolder", "cnt.bt", [](const fs::path& file) { fs::create_directory(file); },
+                    "cnt.bt cannot be read"},
+        OddFileCase{"CountWithoutLineEndForATerabyte", "cnt.bt", MakeSparseTerabyte,
+                    "cnt.bt: its first line is too long for a count"},
+        OddFileCase{"CountLineTooLongForACount", "cnt.bt",
+                    [](const fs::path& file) { WriteBytes(file, "3" + std::string(100, ' ') + "\r\n"); },
+                    "cnt.bt: its first line is too long for a count"},
+        OddFileCase{"PhrasesLinkedToDevZero", "f1.bt", LinkToZeros, "f1.bt cannot be read"},
+        OddFileCase{"PhrasesAsFifo", "f1.bt", MakeFifo, "f1.bt cannot be read"},
+        OddFileCase{"PhrasesOfATerabyte", "f1.bt", MakeSparseTerabyte, "f1.bt is too large to be read"},
+        OddFileCase{"RepliesAsFolder", "f2.bt", [](const fs::path& file) { fs::create_directory(file); },
+                    "f2.bt cannot be read"},
+        OddFileCase{"RepliesLinkedToDevNull", "f2.bt",
+                    [](const fs::path& file) { fs::create_symlink("/dev/null", file); }, "f2.bt cannot be read"},
+        OddFileCase{"RepliesAsFifo", "f2.bt", MakeFifo, "f2.bt cannot be read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A count far beyond the lines the files hold makes no empty rows: the ten rows load, a save writes
+// them alone, and the files as they were stay aside. (Where the memory cannot hold 268,435,455 rows,
+// that count stops the load before anything is read, which makes no empty rows either.)
+TEST_F(PhraseBaseFiles, HugeCountBesideTenRowsLoadsTheTenRows)
+{
+    std::string phrases = "h\r\n";
+    std::string replies = "H\r\n";
+    Rows expected{{"h", "H"}};
+    for (int row = 1; row <= 10; ++row) {
+        expected.emplace_back("p" + std::to_string(row), "r" + std::to_string(row));
+        phrases += expected.back().first + "\r\n";
+        replies += expected.back().second + "\r\n";
+    }
+    for (const std::string count : {"268435455", "100000"}) {
+        SCOPED_TRACE(count);
+        const fs::path folder = Dir() / count;
+        fs::create_directory(folder);
+        WriteBytes(folder / "cnt.bt", count);
+        WriteBytes(folder / "f1.bt", phrases);
+        WriteBytes(folder / "f2.bt", replies);
+        const Snapshot before{{"cnt.bt", count}, {"f1.bt", phrases}, {"f2.bt", replies}};
+        PhraseTable table;
+        const PhraseBaseLoad loaded = table.Load(folder);
+        EXPECT_LE(table.RowCount(), 11);
+        if (loaded.problem != "cnt.bt: a count of " + count + " rows cannot be held") {
+            EXPECT_TRUE(loaded.ranToEnd);
+            EXPECT_EQ(loaded.problem, "f1.bt holds 11 lines, cnt.bt says " + count);
+            EXPECT_EQ(AllRows(table), expected);
+            EXPECT_EQ(table.Find("P10"), 10);
+        }
+        ExpectKeptAsideThroughASave(before, folder, table, loaded);
+        EXPECT_EQ(ReadBytes(folder / "cnt.bt"), std::to_string(table.RowCount()));
+    }
+}
+
+// Replies beyond the last phrase line get rows of their own, with empty phrases that a lookup
+// finds, in a small base and in one indexed on a second thread.
+TEST_F(PhraseBaseFiles, RepliesBeyondThePhrasesGetRowsOfTheirOwn)
+{
+    for (const int rows : {100, 70000}) {
+        SCOPED_TRACE(rows);
+        std::string phrases;
+        std::string replies;
+        for (int row = 0; row < rows; ++row) {
+            phrases += "phrase " + std::to_string(row) + "\r\n";
+            replies += "reply " + std::to_string(row) + "\r\n";
+        }
+        WriteBase(std::to_string(rows), phrases, replies + "extra 1\r\nextra 2\r\n");
+        PhraseTable table;
+        const PhraseBaseLoad loaded = table.Load(Dir());
+        EXPECT_FALSE(loaded.whole);
+        ASSERT_EQ(table.RowCount(), rows + 2);
+        EXPECT_EQ(table.Cell(PhraseTable::ReplyColumn, rows + 1), "extra 2");
+        EXPECT_EQ(table.Cell(PhraseTable::PhraseColumn, rows + 1), "");
+        EXPECT_EQ(table.Find(""), rows);
+        EXPECT_EQ(table.Find("phrase " + std::to_string(rows - 1)), rows - 1);
+    }
+}
+
 TEST_F(PhraseBaseFiles, SetAsideNamesNeverReplaceEachOther)
 {
     for (int round = 0; round < 3; ++round) {
@@ -406,18 +625,6 @@ TEST_F(PhraseBaseFiles, SaveThatCannotWriteAllBytesLeavesOldFilesUntouched)
     EXPECT_EQ(Read("f1.bt"), "old\r\nrow\r\n");
     EXPECT_EQ(Read("f2.bt"), "OLD\r\nROW\r\n");
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"cnt.bt", "f1.bt", "f2.bt"}));
-}
-
-// A table with `entries` rows after the header, none of them empty, so that it loads back equal.
-PhraseTable TableOf(int entries, const std::string& tag)
-{
-    PhraseTable table;
-    table.SetRowCount(entries + 1);
-    for (int row = 0; row <= entries; ++row) {
-        table.SetCell(PhraseTable::PhraseColumn, row, tag + " phrase " + std::to_string(row));
-        table.SetCell(PhraseTable::ReplyColumn, row, tag + " reply " + std::to_string(row));
-    }
-    return table;
 }
 
 // The renames of a save, in order: the commit record's, then cnt.bt's, f1.bt's and f2.bt's. A failure

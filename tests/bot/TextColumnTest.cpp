@@ -59,6 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"NoBytes", "", 2, 0, {"", ""}}),
     [](const auto& info) { return info.param.name; });
 
+TEST(TextColumnLoad, AllLinesTakenGiveARowEach)
+{
+    TextColumn column;
+    EXPECT_EQ(column.TakeAllLines("ab\r\n\r\ncd\rlast", 100), 4u);
+    EXPECT_EQ(Cells(column), (std::vector<std::string>{"ab", " ", "cd", "last"}));
+    EXPECT_EQ(column.TakeAllLines("", 5), 0u);
+    EXPECT_EQ(column.Rows(), 0u);
+}
+
 // A large file leaves many whole pages of dropped line ends that go back to the system: the cells
 // before them and the texts later written into them read back whole.
 TEST(TextColumnLoad, LargeFileKeepsEveryCellAndTakesEditsAfterIt)
