@@ -93,6 +93,19 @@ std::string TooLarge(const std::string& name)
     return name + " is too large to be read";
 }
 
+// A column's lines, handed on a part at a time: a save never holds more of them than one part.
+void WriteLines(const TextColumn& column, const ByteSink& put)
+{
+    constexpr size_t PartBytes = 256 * 1024;
+    std::string part;
+    part.reserve(PartBytes);
+    for (size_t row = 0; row < column.Rows();) {
+        part.clear();
+        row = column.AppendLines(part, row, PartBytes);
+        put(part);
+    }
+}
+
 // AnsiLowerCase of every byte, taken once, so that hashing a phrase copies nothing.
 const std::array<uint8_t, 256>& LowerBytes()
 {
@@ -624,18 +637,27 @@ PhraseBaseSave PhraseTable::Save(const std::filesystem::path& baseDir, const Fil
             }
             oldFilesInTheWay_ = false;
         }
-        outcome.saved = ReplaceFilesAllOrNothing(baseDir, Contents(), outcome.failure, ops);
+        outcome.saved = ReplaceFilesAllOrNothing(baseDir, Files(), outcome.failure, ops);
     } catch (const std::bad_alloc&) {
         outcome.failure = "out of memory";
     }
     return outcome;
 }
 
+std::vector<StreamedFile> PhraseTable::Files() const
+{
+    return {{BaseFiles()[0], [this](const ByteSink& put) { put(std::to_string(RowCount())); }},
+            {BaseFiles()[1], [this](const ByteSink& put) { WriteLines(phrases_, put); }},
+            {BaseFiles()[2], [this](const ByteSink& put) { WriteLines(replies_, put); }}};
+}
+
 std::vector<FileContent> PhraseTable::Contents() const
 {
-    std::string phrases;
-    std::string replies;
-    phrases_.AppendLines(phrases);
-    replies_.AppendLines(replies);
-    return {{"cnt.bt", std::to_string(RowCount())}, {"f1.bt", std::move(phrases)}, {"f2.bt", std::move(replies)}};
+    std::vector<FileContent> contents;
+    for (const StreamedFile& file : Files()) {
+        std::string bytes;
+        file.write([&bytes](std::string_view part) { bytes.append(part); });
+        contents.push_back({file.name, std::move(bytes)});
+    }
+    return contents;
 }

@@ -87,8 +87,9 @@ public:
     // Load's reading step alone: fills the table from the three files as `files` gives them,
     // giving up as Load does. Nothing is completed, moved aside or remembered for a later save.
     PhraseBaseLoad LoadFrom(const PhraseFileSource& files);
-    // Writes the three files all-or-nothing (see ReplaceFilesAllOrNothing): after a failure or a
-    // crash at any instant the next load finds the old set or the new one whole.
+    // Writes the three files all-or-nothing (see ReplaceFilesAllOrNothing), each as it streams
+    // out of the table: after a failure or a crash at any instant the next load finds the old set
+    // or the new one whole.
     PhraseBaseSave Save(const std::filesystem::path& baseDir, const FileOps& ops = {});
     // The bytes a save writes: cnt.bt, f1.bt and f2.bt, in that order.
     std::vector<FileContent> Contents() const;
@@ -112,6 +113,7 @@ private:
     bool LoadRepliesWhileIndexing(const PhraseFileSource& files, int64_t count, PhraseBaseLoad& outcome);
     void TakeRowsOfBothColumns();
     void FitFixedRows();
+    std::vector<StreamedFile> Files() const;
     void IndexRow(int row);
     void IndexEmptyRows(int firstRow, int rows);
     void AddToIndex(int row, int rows, uint32_t hash);

@@ -180,9 +180,16 @@ size_t TextColumn::PackLines(std::string& content, size_t rows)
 void TextColumn::AppendLines(std::string& out) const
 {
     out.reserve(out.size() + text_.size() - unused_ + 2 * Rows());
-    for (size_t row = 0; row < Rows(); ++row) {
+    AppendLines(out, 0, SIZE_MAX);
+}
+
+size_t TextColumn::AppendLines(std::string& out, size_t firstRow, size_t enough) const
+{
+    size_t row = firstRow;
+    for (; row < Rows() && out.size() < enough; ++row) {
         AppendLine(out, Cell(row));
     }
+    return row;
 }
 
 // The row's run, if it has one, is no longer used.

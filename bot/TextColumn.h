@@ -39,6 +39,9 @@ public:
     static constexpr size_t LargestContent() { return Blank - 1; }
     // Every cell followed by CR LF, from row 0 on.
     void AppendLines(std::string& out) const;
+    // The same from `firstRow` on, but only until `out` holds `enough` bytes or more: a part of the
+    // lines, for writing them out a part at a time. Returns the row the next part starts at.
+    size_t AppendLines(std::string& out, size_t firstRow, size_t enough) const;
 
 private:
     // Row starts that name the two texts with no run in the buffer.

@@ -515,6 +515,19 @@ TEST_F(PhraseBaseFiles, RepliesBeyondThePhrasesGetRowsOfTheirOwn)
     }
 }
 
+// The save writes each file a part at a time: across many parts the files hold what the table
+// gives as its contents.
+TEST_F(PhraseBaseFiles, SavedFilesAreTheTablesContentsAcrossManyParts)
+{
+    PhraseTable table = TableOf(70000, "a longer text, so that the files take many parts:");
+    ASSERT_TRUE(table.Save(Dir()).saved);
+    const std::vector<FileContent> contents = table.Contents();
+    ASSERT_GT(contents[2].bytes.size(), 10u * 256 * 1024);
+    for (const FileContent& file : contents) {
+        EXPECT_TRUE(Read(file.name.c_str()) == file.bytes) << file.name;
+    }
+}
+
 TEST_F(PhraseBaseFiles, SetAsideNamesNeverReplaceEachOther)
 {
     for (int round = 0; round < 3; ++round) {
