@@ -167,6 +167,7 @@ std::string SetAsideTag(const char* why)
 }
 
 const char* const NotReadWhole = "not-read-whole-";
+const char* const ChangedOnDisk = "changed-on-disk-";
 
 }  // namespace
 
@@ -187,7 +188,20 @@ std::string PhraseBaseLoad::Describe(const std::filesystem::path& baseDir) const
     return line;
 }
 
-PhraseTable::PhraseTable()
+std::string PhraseBaseSave::DescribeChangedFiles(const std::filesystem::path& baseDir) const
+{
+    if (changedAside.empty()) {
+        return {};
+    }
+    std::string line = "the phrase files in " + baseDir.string() +
+                       " changed on disk since they were loaded or saved; they were kept as";
+    for (size_t i = 0; i < changedAside.size(); ++i) {
+        line += (i == 0 ? " " : ", ") + changedAside[i];
+    }
+    return line;
+}
+
+PhraseTable::PhraseTable() : filesOnDisk_(BaseFiles().size())
 {
     ResizeColumns(2);
     phrases_.Set(0, Utf8ToAnsi("Фраза:"));
@@ -223,7 +237,10 @@ void PhraseTable::SetRowCount(int count)
         const int firstNew = RowCount();
         ResizeColumns(count);
         IndexEmptyRows(firstNew, count - firstNew);
+    } else {
+        return;
     }
+    changed_ = true;
     FitFixedRows();
 }
 
@@ -261,6 +278,7 @@ void PhraseTable::SetCell(int column, int row, std::string_view text)
     if (row < 0 || row >= RowCount() || (column != PhraseColumn && column != ReplyColumn)) {
         return;
     }
+    changed_ = true;
     if (column == ReplyColumn) {
         replies_.Set(row, text);
         return;
@@ -284,6 +302,7 @@ void PhraseTable::AppendRow()
 {
     ResizeColumns(phrases_.Rows() + 1);
     IndexEmptyRows(RowCount() - 1, 1);
+    changed_ = true;
 }
 
 void PhraseTable::DeleteRow(int row)
@@ -301,6 +320,7 @@ void PhraseTable::DeleteRow(int row)
     for (IndexSlot& slot : index_) {
         slot -= (slot & rowMask) > deleted ? 1 : 0;
     }
+    changed_ = true;
     FitFixedRows();
 }
 
@@ -476,11 +496,20 @@ bool PhraseTable::SlotShared(IndexSlot slot) const
     return SharedField(slot, rowBits_);
 }
 
+bool PhraseTable::Changed() const
+{
+    return changed_;
+}
+
 PhraseBaseLoad PhraseTable::Load(const std::filesystem::path& baseDir)
 {
     oldFilesInTheWay_ = false;
+    changed_ = false;
     std::string failure;
-    if (!FinishReplace(baseDir, BaseFiles(), failure)) {
+    const bool finished = FinishReplace(baseDir, BaseFiles(), failure);
+    // Taken before anything is read: a file changed while it is read shows as changed later on.
+    filesOnDisk_ = StampFiles(baseDir, BaseFiles());
+    if (!finished) {
         // The set on disk is mixed until the cut-short save is completed; every save tries that first.
         PhraseBaseLoad outcome;
         NotWhole(outcome, failure);
@@ -492,6 +521,10 @@ PhraseBaseLoad PhraseTable::Load(const std::filesystem::path& baseDir)
         oldFilesInTheWay_ =
             !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(NotReadWhole), outcome.movedAside, failure);
         outcome.moveFailure = oldFilesInTheWay_ ? failure : "";
+        if (!oldFilesInTheWay_) {
+            // The files read are gone from their places: whatever appears there later is someone else's.
+            filesOnDisk_.assign(BaseFiles().size(), FileStamp{});
+        }
     }
     return outcome;
 }
@@ -507,6 +540,7 @@ PhraseBaseLoad PhraseTable::LoadFrom(const PhraseFileSource& files)
     } else {
         LoadRows(files, TextToInt64(countLine), outcome);
     }
+    changed_ = false;
     return outcome;
 }
 
@@ -627,6 +661,16 @@ void PhraseTable::TakeRowsOfBothColumns()
 
 PhraseBaseSave PhraseTable::Save(const std::filesystem::path& baseDir, const FileOps& ops)
 {
+    return Write(baseDir, false, ops);
+}
+
+PhraseBaseSave PhraseTable::SaveKeepingChangedFiles(const std::filesystem::path& baseDir, const FileOps& ops)
+{
+    return Write(baseDir, true, ops);
+}
+
+PhraseBaseSave PhraseTable::Write(const std::filesystem::path& baseDir, bool keepChangedFiles, const FileOps& ops)
+{
     PhraseBaseSave outcome;
     try {
         if (oldFilesInTheWay_) {
@@ -637,11 +681,34 @@ PhraseBaseSave PhraseTable::Save(const std::filesystem::path& baseDir, const Fil
             }
             oldFilesInTheWay_ = false;
         }
+        if (keepChangedFiles && !MoveChangedFilesAside(baseDir, outcome, ops)) {
+            return outcome;
+        }
         outcome.saved = ReplaceFilesAllOrNothing(baseDir, Files(), outcome.failure, ops);
     } catch (const std::bad_alloc&) {
         outcome.failure = "out of memory";
     }
+    if (outcome.saved) {
+        changed_ = false;
+        filesOnDisk_ = StampFiles(baseDir, BaseFiles());
+    }
     return outcome;
+}
+
+// A save cut short is completed first: another program's set is then on disk whole, and changed.
+bool PhraseTable::MoveChangedFilesAside(const std::filesystem::path& baseDir, PhraseBaseSave& outcome,
+                                        const FileOps& ops)
+{
+    if (!FinishReplace(baseDir, BaseFiles(), outcome.failure, ops)) {
+        return false;
+    }
+    return !FilesChangedOnDisk(baseDir) ||
+           MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(ChangedOnDisk), outcome.changedAside, outcome.failure);
+}
+
+bool PhraseTable::FilesChangedOnDisk(const std::filesystem::path& baseDir) const
+{
+    return StampFiles(baseDir, BaseFiles()) != filesOnDisk_;
 }
 
 std::vector<StreamedFile> PhraseTable::Files() const

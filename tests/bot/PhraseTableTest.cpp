@@ -8,12 +8,14 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <random>
+#include <type_traits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -513,6 +515,224 @@ TEST_F(PhraseBaseFiles, RepliesBeyondThePhrasesGetRowsOfTheirOwn)
         EXPECT_EQ(table.Find(""), rows);
         EXPECT_EQ(table.Find("phrase " + std::to_string(rows - 1)), rows - 1);
     }
+}
+
+// Every edit marks the table changed, and a load or a save clears the mark; what changes nothing
+// leaves it clear, and a save that fails keeps it.
+TEST_F(PhraseBaseFiles, EditsMarkTheTableChangedUntilItIsLoadedOrSaved)
+{
+    using Edit = std::pair<const char*, std::function<void(PhraseTable&)>>;
+    const std::vector<Edit> edits{
+        {"phrase written", [](PhraseTable& table) { table.SetCell(PhraseTable::PhraseColumn, 1, "x"); }},
+        {"reply written", [](PhraseTable& table) { table.SetCell(PhraseTable::ReplyColumn, 2, "x"); }},
+        {"same text written", [](PhraseTable& table) { table.SetCell(PhraseTable::PhraseColumn, 1, "a"); }},
+        {"row appended", [](PhraseTable& table) { table.AppendRow(); }},
+        {"row deleted", [](PhraseTable& table) { table.DeleteRow(1); }},
+        {"rows added", [](PhraseTable& table) { table.SetRowCount(7); }},
+        {"rows cut", [](PhraseTable& table) { table.SetRowCount(2); }}};
+    const std::vector<Edit> noEdits{
+        {"cell below the table", [](PhraseTable& table) { table.SetCell(PhraseTable::PhraseColumn, 3, "x"); }},
+        {"no such column", [](PhraseTable& table) { table.SetCell(2, 1, "x"); }},
+        {"row below the table deleted", [](PhraseTable& table) { table.DeleteRow(3); }},
+        {"same row count", [](PhraseTable& table) { table.SetRowCount(3); }},
+        {"lookup", [](PhraseTable& table) { EXPECT_EQ(table.Find("A"), 1); }}};
+    WriteBase("3", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n");
+    EXPECT_FALSE(PhraseTable().Changed());
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        PhraseTable table;
+        ASSERT_TRUE(table.Load(Dir()).whole);
+        EXPECT_FALSE(table.Changed());
+        edit(table);
+        EXPECT_TRUE(table.Changed());
+        table.Load(Dir());
+        EXPECT_FALSE(table.Changed());
+        edit(table);
+        PhraseTable(table).Save(Dir() / "elsewhere");
+        EXPECT_TRUE(table.Changed()) << "a copy's save is the copy's";
+    }
+    for (const auto& [name, edit] : noEdits) {
+        SCOPED_TRACE(name);
+        PhraseTable table;
+        ASSERT_TRUE(table.Load(Dir()).whole);
+        edit(table);
+        EXPECT_FALSE(table.Changed());
+    }
+
+    PhraseTable table;
+    ASSERT_TRUE(table.Load(Dir()).whole);
+    table.AppendRow();
+    fs::remove(Dir() / "f2.bt");
+    fs::create_directory(Dir() / "f2.bt");
+    EXPECT_FALSE(table.Save(Dir()).saved);
+    EXPECT_TRUE(table.Changed()) << "the edit is not on disk";
+    fs::remove(Dir() / "f2.bt");
+    ASSERT_TRUE(table.Save(Dir()).saved);
+    EXPECT_FALSE(table.Changed());
+}
+
+// After its load or its own save a table knows the files; one written, replaced, created or
+// removed by someone else shows as changed.
+TEST_F(PhraseBaseFiles, FilesChangedOnDiskSinceTheLoadOrSaveAreNoticed)
+{
+    struct Change {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool changed;
+    };
+    const std::vector<Change> changes{
+        {"nothing", [](const fs::path&) {}, false},
+        {"read and its mode changed",
+         [](const fs::path& dir) {
+             ReadBytes(dir / "f1.bt");
+             fs::permissions(dir / "f1.bt", fs::perms::owner_read, fs::perm_options::remove);
+         },
+         false},
+        // An editor that keeps the file and its size, a moment later.
+        {"written in place",
+         [](const fs::path& dir) {
+             const auto written = fs::last_write_time(dir / "f2.bt");
+             std::fstream(dir / "f2.bt", std::ios::in | std::ios::out | std::ios::binary) << "X";
+             fs::last_write_time(dir / "f2.bt", written + std::chrono::seconds(1));
+         },
+         true},
+        // One that writes a new file of the same size and time and renames it over the old one.
+        {"replaced by another file",
+         [](const fs::path& dir) {
+             WriteBytes(dir / "new", "X\r\nA\r\n");
+             fs::last_write_time(dir / "new", fs::last_write_time(dir / "f2.bt"));
+             fs::rename(dir / "new", dir / "f2.bt");
+         },
+         true},
+        {"removed", [](const fs::path& dir) { fs::remove(dir / "cnt.bt"); }, true},
+        {"saved by another table", [](const fs::path& dir) { ASSERT_TRUE(TableOf(1, "other").Save(dir).saved); },
+         true}};
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        fs::remove_all(Dir() / "base");
+        fs::create_directory(Dir() / "base");
+        const fs::path dir = Dir() / "base";
+        WriteBytes(dir / "cnt.bt", "2");
+        WriteBytes(dir / "f1.bt", "h\r\na\r\n");
+        WriteBytes(dir / "f2.bt", "H\r\nA\r\n");
+        PhraseTable table;
+        ASSERT_TRUE(table.Load(dir).whole);
+        EXPECT_FALSE(table.FilesChangedOnDisk(dir));
+        change.make(dir);
+        EXPECT_EQ(table.FilesChangedOnDisk(dir), change.changed);
+        ASSERT_TRUE(table.Save(dir).saved);
+        EXPECT_FALSE(table.FilesChangedOnDisk(dir)) << "its own save";
+    }
+
+    // A first start finds no files: any that appear later are someone else's, as are files beside
+    // a table that never loaded.
+    const fs::path empty = Dir() / "empty";
+    fs::create_directory(empty);
+    PhraseTable first;
+    first.Load(empty);
+    EXPECT_FALSE(first.FilesChangedOnDisk(empty));
+    WriteBytes(empty / "f1.bt", "by hand\r\n");
+    EXPECT_TRUE(first.FilesChangedOnDisk(empty));
+    EXPECT_TRUE(PhraseTable().FilesChangedOnDisk(empty));
+}
+
+// Files that someone changed since the load are moved aside under a name that says so, byte for
+// byte, before the table is saved; files as the table itself saved them are simply replaced.
+TEST_F(PhraseBaseFiles, SaveKeepsFilesChangedOnDiskAsideAndSaysSo)
+{
+    WriteBase("2", "h\r\na\r\n", "H\r\nA\r\n");
+    PhraseTable table;
+    ASSERT_TRUE(table.Load(Dir()).whole);
+    table.SetCell(PhraseTable::ReplyColumn, 1, "mine");
+    WriteBase("3", "h\r\na\r\nadded\r\n", "H\r\nA\r\nby hand\r\n");
+    const Snapshot edited = Files();
+
+    const PhraseBaseSave save = table.SaveKeepingChangedFiles(Dir());
+    ASSERT_TRUE(save.saved) << save.failure;
+    ASSERT_EQ(save.changedAside.size(), 3u);
+    for (const auto& aside : save.changedAside) {
+        const size_t tag = aside.find(".changed-on-disk-");
+        ASSERT_NE(tag, std::string::npos) << aside;
+        EXPECT_EQ(Read(aside.c_str()), edited.at(aside.substr(0, tag))) << aside;
+    }
+    EXPECT_EQ(Read("f2.bt"), "H\r\nmine\r\n");
+    EXPECT_NE(save.DescribeChangedFiles(Dir()).find(save.changedAside.back()), std::string::npos)
+        << save.DescribeChangedFiles(Dir());
+
+    table.SetCell(PhraseTable::ReplyColumn, 1, "mine again");
+    const PhraseBaseSave again = table.SaveKeepingChangedFiles(Dir());
+    ASSERT_TRUE(again.saved);
+    EXPECT_TRUE(again.changedAside.empty());
+    EXPECT_EQ(again.DescribeChangedFiles(Dir()), "");
+    EXPECT_EQ(Read("f2.bt"), "H\r\nmine again\r\n");
+    EXPECT_EQ(FolderEntries().size(), 6u);
+
+    // A table that never loaded knows no files: those there are kept.
+    const PhraseBaseSave fresh = PhraseTable().SaveKeepingChangedFiles(Dir());
+    ASSERT_TRUE(fresh.saved);
+    EXPECT_EQ(fresh.changedAside.size(), 3u);
+    EXPECT_EQ(FolderEntries().size(), 9u);
+}
+
+// Another program's save that committed but was cut short is completed first, so the files set
+// aside are that save's whole set, not a mix.
+TEST_F(PhraseBaseFiles, ChangedFilesOfASaveCutShortAreCompletedBeforeTheyGoAside)
+{
+    const PhraseTable other = TableOf(4, "other");
+    ASSERT_TRUE(TableOf(2, "old").Save(Dir()).saved);
+    PhraseTable table;
+    ASSERT_TRUE(table.Load(Dir()).whole);
+    int renames = 0;
+    FileOps cutAfterCommit;
+    cutAfterCommit.rename = [&renames](const char* from, const char* to) {
+        return renames++ == 2 ? (errno = EIO, -1) : ::rename(from, to);
+    };
+    ASSERT_FALSE(PhraseTable(other).Save(Dir(), cutAfterCommit).saved);
+
+    const PhraseBaseSave save = table.SaveKeepingChangedFiles(Dir());
+    ASSERT_TRUE(save.saved) << save.failure;
+    ASSERT_EQ(save.changedAside.size(), 3u);
+    const std::vector<FileContent> contents = other.Contents();
+    for (size_t i = 0; i < contents.size(); ++i) {
+        EXPECT_EQ(Read(save.changedAside[i].c_str()), contents[i].bytes) << save.changedAside[i];
+    }
+    PhraseTable loaded;
+    ASSERT_TRUE(loaded.Load(Dir()).whole);
+    EXPECT_EQ(AllRows(loaded), AllRows(table));
+}
+
+// A reload goes into a fresh table: the one in use is replaced only when the load was whole, and
+// keeps its rows and lookups otherwise.
+TEST_F(PhraseBaseFiles, ReloadIntoAFreshTableReplacesTheOneInUseOnlyWhenWhole)
+{
+    static_assert(std::is_nothrow_move_constructible_v<PhraseTable>);
+    static_assert(std::is_nothrow_move_assignable_v<PhraseTable>);
+    static_assert(std::is_nothrow_swappable_v<PhraseTable>);
+    WriteBase("2", "h\r\nhello\r\n", "H\r\nhi\r\n");
+    PhraseTable inUse;
+    ASSERT_TRUE(inUse.Load(Dir()).whole);
+    const Rows first = AllRows(inUse);
+
+    WriteBase("9", "h\r\nhello\r\nnew\r\n", "H\r\nhi\r\n");
+    PhraseTable broken;
+    EXPECT_FALSE(broken.Load(Dir()).whole);
+    EXPECT_EQ(AllRows(inUse), first);
+    EXPECT_EQ(inUse.Find("HELLO"), 1);
+
+    WriteBase("3", "h\r\nhello\r\nnew\r\n", "H\r\nhi\r\nfresh\r\n");
+    PhraseTable reloaded;
+    ASSERT_TRUE(reloaded.Load(Dir()).whole);
+    inUse.SetCell(PhraseTable::ReplyColumn, 1, "edited before the reload");
+    inUse = std::move(reloaded);
+    EXPECT_EQ(AllRows(inUse), (Rows{{"h", "H"}, {"hello", "hi"}, {"new", "fresh"}}));
+    EXPECT_EQ(inUse.Find("NEW"), 2);
+    EXPECT_FALSE(inUse.Changed());
+    EXPECT_FALSE(inUse.FilesChangedOnDisk(Dir()));
+
+    PhraseTable other = TableOf(1, "other");
+    std::swap(inUse, other);
+    EXPECT_EQ(inUse.Find("other phrase 1"), 1);
+    EXPECT_EQ(other.Find("new"), 2);
 }
 
 // The save writes each file a part at a time: across many parts the files hold what the table
