@@ -26,6 +26,9 @@ std::string DottedAddress(uint32_t WireOrder)
            std::to_string(WireOrder >> 16 & 0xFF) + "." + std::to_string(WireOrder >> 24 & 0xFF);
 }
 
+// The reason of the server's disconnect notice that another client signed on with the same UIN.
+constexpr uint32_t DisconnectSignedOnElsewhere = 1;
+
 uint32_t RandomBelow(uint32_t Limit)
 {
     static std::mt19937 Generator{std::random_device{}()};
@@ -38,10 +41,13 @@ TICQClient::TICQClient()
     : Net(std::make_unique<TICQNet>()), Timer(std::make_unique<TMyTimer>()), SignOnTimer(std::make_unique<TMyTimer>())
 {
     SetPortRange(3000, 50000);
-    Net->OnNetError = [this](TICQNet*, TErrorType Type, std::string Text) { RelayError(Type, Text); };
+    Net->OnNetError = [this](TICQNet*, TErrorType Type, std::string Text, int Number) {
+        NetFailure = Type == ERR_PROTOCOL ? END_PROTOCOL : END_CONNECTION_LOST;
+        RelayError(Type, Text, Number);
+    };
     Net->OnFrame = [this](const TFlapHeader& Header, const uint8_t* Data) { HandleFrame(Header, Data); };
     Net->OnNetDisconnect = [this](TICQNet*) { HandleNetDisconnect(); };
-    Net->OnNetConnectError = [this](TICQNet*) { HandleConnectFailed(); };
+    Net->OnNetConnectError = [this](TICQNet*) { HandleConnectFailed(std::exchange(NetFailure, END_CONNECTION_LOST)); };
     Net->OnFrameDump = [this](TICQNet*, const void* Buffer, uint32_t Length, bool Incoming) {
         HandleFrameDump(Buffer, Length, Incoming);
     };
@@ -263,7 +269,7 @@ void TICQClient::SendPacket(const TPacketBuffer& Packet)
 
 void TICQClient::ReportError(TErrorType ErrorType, int TextNumber)
 {
-    RelayError(ErrorType, ErrorText(FErrorLanguage, TextNumber));
+    RelayError(ErrorType, ErrorText(FErrorLanguage, TextNumber), TextNumber);
 }
 
 void TICQClient::HandleFrame(const TFlapHeader& Header, const uint8_t* Data)
@@ -317,9 +323,9 @@ void TICQClient::HandleLoginReply(const uint8_t* Data, uint16_t Length)
         return FailMalformedLogin();
     const std::string Address = ReadTlvText(Packet, Type);
     if (Type == 4)
-        return FailLogin(6);
+        return FailLogin(6, END_LOGIN_REFUSED);
     if (Type == 8)
-        return FailLogin(LoginRefusalText(Address));
+        return FailLogin(LoginRefusalText(Address), LoginRefusalEnd(Address));
     if (Type != 5)
         return FailMalformedLogin();
     Cookie = ReadTlvText(Packet, Type);
@@ -339,11 +345,16 @@ int TICQClient::LoginRefusalText(const std::string& CodeBytes)
     return Code == 0x0018 || Code == 0x001D ? 7 : 6;
 }
 
-void TICQClient::FailLogin(int TextNumber)
+TSessionEnd TICQClient::LoginRefusalEnd(const std::string& CodeBytes)
+{
+    return LoginRefusalText(CodeBytes) == 7 ? END_RATE_LIMITED : END_LOGIN_REFUSED;
+}
+
+void TICQClient::FailLogin(int TextNumber, TSessionEnd Reason)
 {
     Net->ReleaseSockets();
     ReportError(ERR_LOGIN, TextNumber);
-    HandleConnectFailed();
+    HandleConnectFailed(Reason);
 }
 
 // The connection goes before the events, so that a handler that signs on again keeps its new one.
@@ -351,7 +362,7 @@ void TICQClient::FailMalformedLogin()
 {
     Net->ReleaseSockets();
     ReportError(ERR_PROTOCOL, 5);
-    HandleConnectFailed();
+    HandleConnectFailed(END_PROTOCOL);
 }
 
 void TICQClient::Redirect(const std::string& Address)
@@ -369,7 +380,7 @@ void TICQClient::Redirect(const std::string& Address)
     Net->Port = static_cast<uint16_t>(TextToInt64(PortText) & 0xFFFF);
     if (Net->Port == 0) {
         ReportError(ERR_PROTOCOL, 5);
-        HandleConnectFailed();
+        HandleConnectFailed(END_PROTOCOL);
         return;
     }
     Net->OpenConnection();
@@ -596,6 +607,7 @@ void TICQClient::FinishSetup()
 void TICQClient::HandleServerDisconnect(const uint8_t* Data, uint16_t Length)
 {
     Net->ReleaseSockets();
+    TSessionEnd End = END_SERVER_NOTICE;
     if (LoggedIn) {
         TPacketBuffer Packet(Data, Length);
         uint16_t Type = 0;
@@ -603,23 +615,25 @@ void TICQClient::HandleServerDisconnect(const uint8_t* Data, uint16_t Length)
         const std::string Description = ReadTlvText(Packet, Type);
         if (OnServerDisconnect)
             OnServerDisconnect(this, static_cast<int>(Reason), Description);
+        if (Reason == DisconnectSignedOnElsewhere)
+            End = END_SIGNED_ON_ELSEWHERE;
     }
-    HandleConnectFailed();
+    HandleConnectFailed(End);
 }
 
-void TICQClient::RelayError(TErrorType ErrorType, const std::string& ErrorMsg)
+void TICQClient::RelayError(TErrorType ErrorType, const std::string& ErrorMsg, int ErrorNumber)
 {
     LastError = ErrorMsg;
     if (OnError)
-        OnError(this, ErrorType, ErrorMsg);
+        OnError(this, ErrorType, ErrorMsg, ErrorNumber);
 }
 
-void TICQClient::HandleConnectFailed()
+void TICQClient::HandleConnectFailed(TSessionEnd Reason)
 {
     LoggedIn = false;
     StopSignOnTimers();
     if (OnConnectionFailed)
-        OnConnectionFailed(this);
+        OnConnectionFailed(this, Reason);
 }
 
 // The client releases the connection itself wherever it ends a session, so a disconnect that
@@ -627,7 +641,7 @@ void TICQClient::HandleConnectFailed()
 void TICQClient::HandleNetDisconnect()
 {
     Net->ReleaseSockets();
-    HandleConnectFailed();
+    HandleConnectFailed(END_CONNECTION_LOST);
 }
 
 void TICQClient::HandleTimeout()
@@ -635,8 +649,7 @@ void TICQClient::HandleTimeout()
     StopSignOnTimers();
     Net->ReleaseSockets();
     ReportError(ERR_CONNTIMEOUT, 9);
-    if (OnConnectionFailed)
-        OnConnectionFailed(this);
+    HandleConnectFailed(END_TIMEOUT);
 }
 
 void TICQClient::StopSignOnTimers()
@@ -663,7 +676,7 @@ void TICQClient::RenewDirectControl()
     DirectControl->OnPeerPacket = [this](TMySocket*, uint32_t Peer, uint32_t Length, uint8_t* Packet) {
         HandleDirectPacket(Peer, Length, Packet);
     };
-    DirectControl->OnDCError = [this](TicqDCM*, TErrorType Type, std::string Text) { RelayError(Type, Text); };
+    DirectControl->OnDCError = [this](TicqDCM*, TErrorType Type, std::string Text) { RelayError(Type, Text, 0); };
 }
 
 void TICQClient::AddDirectPeer(uint32_t Contact, uint8_t Kind, uint32_t PeerCookie, uint32_t ExternalIP,
@@ -674,7 +687,7 @@ void TICQClient::AddDirectPeer(uint32_t Contact, uint8_t Kind, uint32_t PeerCook
     if (Kind == 2 || Kind == 4)
         DirectControl->AddPeer(Contact, PeerCookie, ExternalIP, InternalIP, PeerPort);
     else
-        RelayError(ERR_WARNING, ErrorText(LANG_EN, 8));
+        RelayError(ERR_WARNING, ErrorText(LANG_EN, 8), 8);
 }
 
 // Packet holds the framed bytes; anything that is not a verified message packet is ignored.
