@@ -88,7 +88,7 @@ size_t LargestPhraseFile()
     return static_cast<size_t>(std::min<uint64_t>(UsableMemory() / 2, TextColumn::LargestContent()));
 }
 
-std::string TooLarge(const std::string& name)
+std::string TooLargeToRead(const std::string& name)
 {
     return name + " is too large to be read";
 }
@@ -592,7 +592,7 @@ bool PhraseTable::LoadColumn(const PhraseFileSource& files, const std::string& n
         if (read == WholeFileRead::Failed) {
             column.TakeLines(std::string(), column.Rows());
         }
-        NotWhole(outcome, read == WholeFileRead::TooLarge ? TooLarge(name) : files.Unreadable(name));
+        NotWhole(outcome, read == WholeFileRead::TooLarge ? TooLargeToRead(name) : files.Unreadable(name));
         return false;
     }
     const size_t lines = column.TakeAllLines(std::move(content), static_cast<size_t>(std::max<int64_t>(count, 0)));
