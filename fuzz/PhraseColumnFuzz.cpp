@@ -24,8 +24,8 @@ std::string_view Saved(std::string_view cell)
     return cell.empty() ? std::string_view(" ") : cell;
 }
 
-// Written a part of at least `partBytes` at a time, the lines join up to the lines written at once;
-// read back, they give a row each.
+// Written a part at a time, each part ending at the first line that brings it to `partBytes`, the
+// lines join up to the lines written at once; read back, they give a row each.
 void ExpectSameAfterWriting(const TextColumn& column, size_t partBytes)
 {
     std::string written;
