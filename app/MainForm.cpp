@@ -360,7 +360,7 @@ void Tmainfrm::SetOuterHeight(int outerHeight)
 void Tmainfrm::N10Click()
 {
     if (helpBox_ == nullptr) {
-        helpBox_ = ShowNoteBox(this, QStringLiteral("Справка"), kHelpText);
+        helpBox_ = ShowPlainBox(this, QStringLiteral("Справка"), kHelpText);
         connect(helpBox_, &QObject::destroyed, this, [this] { helpBox_ = nullptr; });
     }
 }
@@ -398,8 +398,10 @@ void Tmainfrm::N21Click()
 
 void Tmainfrm::ShowLogPageQuestion(const QString& pagePath)
 {
-    AskYesNo(this, QStringLiteral("Просмотреть лог в обозревателе ?"),
-             [pagePath] { QDesktopServices::openUrl(QUrl::fromLocalFile(pagePath)); });
+    AskYesNo(
+        this, QStringLiteral("Просмотреть лог в обозревателе ?"),
+        [pagePath] { QDesktopServices::openUrl(QUrl::fromLocalFile(pagePath)); },
+        QStringLiteral("Лог сохранён в файл %1").arg(pagePath));
 }
 
 void Tmainfrm::AppendMainLog(const std::string& line)

@@ -326,4 +326,15 @@ TEST_F(MainWindow, HelpShowsAShortTextInTheProgramsLook)
     EXPECT_EQ(help->palette().color(QPalette::Window), QColor(Qt::black));
 }
 
+TEST_F(MainWindow, LogExportQuestionNamesTheFileItWrote)
+{
+    Main().Memo1->AppendLine("MSG: x");
+    Main().N21Click();
+    QMessageBox* question = ShownBox();
+    ASSERT_NE(question, nullptr);
+    const QString written = QString::fromStdString((Folder() / "temp_log.html").string());
+    EXPECT_TRUE(question->informativeText().contains(written)) << question->informativeText().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(Folder() / "temp_log.html"));
+}
+
 }  // namespace
