@@ -66,9 +66,11 @@ QMessageBox* NewBox(QWidget* owner, QMessageBox::Icon icon, const QString& title
     for (QAbstractButton* button : box->buttons()) {
         button->setIcon(QIcon());
     }
-    look::KeepAboveOwner(box, owner);
-    // Without a window manager nobody else hands the focus back when the box goes.
-    QObject::connect(box, &QMessageBox::finished, owner, [owner] { owner->activateWindow(); });
+    if (owner != nullptr) {
+        look::KeepAboveOwner(box, owner);
+        // Without a window manager nobody else hands the focus back when the box goes.
+        QObject::connect(box, &QMessageBox::finished, owner, [owner] { owner->activateWindow(); });
+    }
     return box;
 }
 
@@ -81,9 +83,11 @@ void ShowInFront(QMessageBox* box, const QWidget* owner)
 }
 }  // namespace
 
-void ShowErrorBox(QWidget* owner, const QString& text)
+QWidget* ShowErrorBox(QWidget* owner, const QString& text)
 {
-    ShowInFront(NewBox(owner, QMessageBox::Critical, kProgramTitle, text, QMessageBox::Ok), owner);
+    QMessageBox* box = NewBox(owner, QMessageBox::Critical, kProgramTitle, text, QMessageBox::Ok);
+    ShowInFront(box, owner);
+    return box;
 }
 
 void AskYesNo(QWidget* owner, const QString& text, std::function<void()> onYes, const QString& detail)

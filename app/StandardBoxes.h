@@ -11,8 +11,9 @@ class QWidget;
 // buttons, a red rim and picture for an error.
 
 // The framework's standard error box: the text and one OK button. It is shown without waiting;
-// input to the program's other windows waits until it is closed.
-void ShowErrorBox(QWidget* owner, const QString& text);
+// input to the program's other windows waits until it is closed. Without an owner (before any
+// window is up) it stands alone, centred on the screen.
+QWidget* ShowErrorBox(QWidget* owner, const QString& text);
 
 // A question with Yes and No, shown without waiting; `onYes` runs when Yes is chosen. `detail`,
 // when given, is a second, smaller text under the question.
