@@ -301,6 +301,24 @@ TEST_F(Program, TheLockOfADeadProgramIsTakenOver)
     EXPECT_FALSE(process.readAllStandardError().contains("in use"));
 }
 
+TEST_F(Program, WithoutADisplayTheWindowSaysSoInOneLineAndEndsWithStatus1)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    process.setProcessEnvironment(environment);
+    process.start(ProgramPath(), {QStringLiteral("--data-dir"), folder.path()});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const QByteArray error = process.readAllStandardError();
+    EXPECT_TRUE(error.startsWith("parrox: no display found")) << error.toStdString();
+    EXPECT_TRUE(error.contains("--headless")) << error.toStdString();
+    EXPECT_EQ(error.count('\n'), 1) << error.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
 // The program installed in a system folder (here one that anyone may write, as root may write
 // /usr/bin) keeps its files in the user's data folder and leaves its own folder as it was.
 TEST_F(Program, AProgramInASystemFolderKeepsItsFilesInTheUsersDataFolder)
