@@ -46,7 +46,7 @@ QStringList Captions(const QList<QAction*>& items)
 
 TEST_F(MainWindow, HasTheCaptionSizeAndPlacesOfItsParts)
 {
-    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Parrox by parrox.example"));
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Parrox by " PARROX_WEB_ADDRESS));
     EXPECT_EQ(Main().centralWidget()->size(), QSize(777, 540));
     EXPECT_EQ(Main().RzGroupBox1->geometry(), QRect(4, 4, 769, 533));
     EXPECT_EQ(Main().RzGroupBox1->title(), QStringLiteral("Фразы"));
@@ -146,7 +146,7 @@ TEST_F(MainWindow, AboutBoxScrollsItsLedLineOnlyWhileShown)
     EXPECT_TRUE(windows->aboutfrm->RzLEDDisplay1->IsScrolling());
     const int start = windows->aboutfrm->RzLEDDisplay1->Offset();
     EXPECT_TRUE(parrox::test::WaitUntil([&] { return windows->aboutfrm->RzLEDDisplay1->Offset() != start; }));
-    EXPECT_EQ(windows->aboutfrm->Label1->text(), QStringLiteral("Beta 1.0"));
+    EXPECT_EQ(windows->aboutfrm->Label1->text(), QStringLiteral("Версия " PARROX_VERSION));
 
     Click(windows->aboutfrm->EncartaButton1);
     EXPECT_TRUE(Main().isEnabled());
