@@ -3,11 +3,11 @@
 #include "app/Look.h"
 #include "app/Pictures.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QAbstractButton>
 
 namespace {
 const QString kProgramTitle = QStringLiteral("Parrox");
