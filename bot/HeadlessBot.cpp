@@ -70,10 +70,7 @@ HeadlessBot::HeadlessBot(const CommandLineOptions& options, const std::filesyste
             *client_, [this](const std::string& line) { AppendMainLog(line); },
             [this] { finished_(StoppedStatus); });
     } else {
-        client_->OnConnectionFailed = [this](TICQClient* sender) {
-            responder_->clientConnectionFailed(sender);
-            SessionLost();
-        };
+        sessionLost_ = client_->OnConnectionFailed.Listen([this](TICQClient*, TSessionEnd) { SessionLost(); });
     }
 }
 

@@ -4,6 +4,7 @@
 #include "bot/CommandLine.h"
 #include "bot/PhraseTable.h"
 #include "bot/ResponderView.h"
+#include "common/Event.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -63,4 +64,5 @@ private:
     std::unique_ptr<TICQClient> client_;
     std::unique_ptr<Responder> responder_;
     std::unique_ptr<Reconnector> reconnector_;
+    EventSubscription sessionLost_;
 };

@@ -1,6 +1,5 @@
 #include "bot/Reconnector.h"
 
-#include "common/ICQLang.h"
 #include "common/TextCodec.h"
 #include "icq/ICQClient.h"
 
@@ -12,9 +11,6 @@ Reconnector::Reconnector(TICQClient& client, std::function<void(const std::strin
       log_(std::move(log)),
       refused_(std::move(refused)),
       backoff_(backoff),
-      previousLogin_(client.OnLogin),
-      previousError_(client.OnError),
-      previousConnectionFailed_(client.OnConnectionFailed),
       random_(std::random_device{}())
 {
     if (client_.ConnectionTimeout == 0) {
@@ -22,29 +18,11 @@ Reconnector::Reconnector(TICQClient& client, std::function<void(const std::strin
     }
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] { SignOnAgain(); });
-    client_.OnLogin = [this](TICQClient* sender) {
-        if (previousLogin_)
-            previousLogin_(sender);
-        Login();
-    };
-    client_.OnError = [this](TICQClient* sender, TErrorType type, std::string text) {
-        if (previousError_)
-            previousError_(sender, type, text);
-        Error(type, text);
-    };
-    client_.OnConnectionFailed = [this](TICQClient* sender) {
-        if (previousConnectionFailed_)
-            previousConnectionFailed_(sender);
-        SessionEnded();
-    };
+    login_ = client_.OnLogin.Listen([this](TICQClient*) { Login(); });
+    sessionEnded_ = client_.OnConnectionFailed.Listen([this](TICQClient*, TSessionEnd reason) { SessionEnded(reason); });
 }
 
-Reconnector::~Reconnector()
-{
-    client_.OnLogin = previousLogin_;
-    client_.OnError = previousError_;
-    client_.OnConnectionFailed = previousConnectionFailed_;
-}
+Reconnector::~Reconnector() = default;
 
 std::chrono::milliseconds Reconnector::PlainDelay(int attempt) const
 {
@@ -59,20 +37,11 @@ void Reconnector::Login()
 {
     timer_.stop();
     attempt_ = 0;
-    loginRefused_ = false;
 }
 
-// Of the login refusals, only "too many logins" is worth waiting out.
-void Reconnector::Error(TErrorType type, const std::string& text)
+void Reconnector::SessionEnded(TSessionEnd reason)
 {
-    if (type == ERR_LOGIN && text != ErrorText(client_.ErrorLanguage(), ErrorTextNumber::TooOftenLogins)) {
-        loginRefused_ = true;
-    }
-}
-
-void Reconnector::SessionEnded()
-{
-    if (loginRefused_) {
+    if (reason == END_LOGIN_REFUSED) {
         timer_.stop();
         log_(Utf8ToAnsi("Сервер не принял номер или пароль : повторных подключений не будет !"));
         refused_();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Event.h"
 #include "common/ICQTypes.h"
 
 #include <QTimer>
@@ -17,9 +18,8 @@ class TICQClient;
 // A login brings the delay back to the first one. A refused UIN or password ends the retries:
 // trying again cannot help and would only trip the service's rate limit.
 //
-// It wraps the client's OnLogin, OnError and OnConnectionFailed handlers that are in place when it
-// is made, calling them first, and puts them back when it goes; so it must be made after, and go
-// before, whatever set them.
+// It listens to the client's OnLogin and OnConnectionFailed beside their handlers, so it must go
+// before the client.
 struct ReconnectBackoff {
     std::chrono::milliseconds first = std::chrono::seconds(5);
     std::chrono::milliseconds longest = std::chrono::minutes(10);
@@ -43,19 +43,16 @@ public:
 
 private:
     void Login();
-    void Error(TErrorType type, const std::string& text);
-    void SessionEnded();
+    void SessionEnded(TSessionEnd reason);
     void SignOnAgain();
 
     TICQClient& client_;
     std::function<void(const std::string&)> log_;
     std::function<void()> refused_;
     ReconnectBackoff backoff_;
-    std::function<void(TICQClient*)> previousLogin_;
-    std::function<void(TICQClient*, TErrorType, std::string)> previousError_;
-    std::function<void(TICQClient*)> previousConnectionFailed_;
     QTimer timer_;
     std::mt19937 random_;
     int attempt_ = 0;
-    bool loginRefused_ = false;
+    EventSubscription login_;
+    EventSubscription sessionEnded_;
 };

@@ -56,9 +56,9 @@ Responder::Responder(TICQClient& client, const PhraseTable& table, ResponderView
     };
     client_.OnAddedYou = [this](TICQClient* sender, std::string uin) { clientAddedYou(sender, std::move(uin)); };
     client_.OnLogin = [this](TICQClient* sender) { clientLogin(sender); };
-    client_.OnConnectionFailed = [this](TICQClient* sender) { clientConnectionFailed(sender); };
-    client_.OnError = [this](TICQClient* sender, TErrorType type, std::string msg) {
-        clientError(sender, type, std::move(msg));
+    client_.OnConnectionFailed = [this](TICQClient* sender, TSessionEnd reason) { clientConnectionFailed(sender, reason); };
+    client_.OnError = [this](TICQClient* sender, TErrorType type, std::string msg, int number) {
+        clientError(sender, type, std::move(msg), number);
     };
     client_.OnICBMError = [this](TICQClient* sender, uint16_t code) { clientICBMError(sender, code); };
 }
@@ -108,12 +108,12 @@ void Responder::clientLogin(TICQClient*)
                      view_.UinEditText());
 }
 
-void Responder::clientConnectionFailed(TICQClient*)
+void Responder::clientConnectionFailed(TICQClient*, TSessionEnd)
 {
     view_.AppendErrorLog(Utf8ToAnsi("Не удалось установить подключение с сервером !"));
 }
 
-void Responder::clientError(TICQClient*, TErrorType, std::string ErrorMsg)
+void Responder::clientError(TICQClient*, TErrorType, std::string ErrorMsg, int)
 {
     view_.AppendErrorLog(ErrorMsg);
 }

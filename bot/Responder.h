@@ -36,8 +36,8 @@ public:
     void clientMessageRecv(TICQClient* Sender, std::string Msg, std::string UIN);
     void clientAddedYou(TICQClient* Sender, std::string UIN);
     void clientLogin(TICQClient* Sender);
-    void clientConnectionFailed(TICQClient* Sender);
-    void clientError(TICQClient* Sender, TErrorType ErrorType, std::string ErrorMsg);
+    void clientConnectionFailed(TICQClient* Sender, TSessionEnd Reason);
+    void clientError(TICQClient* Sender, TErrorType ErrorType, std::string ErrorMsg, int ErrorNumber);
     void clientICBMError(TICQClient* Sender, uint16_t ErrorCode);
 
 private:

@@ -27,13 +27,18 @@ public:
             ApplyProxySetting(Client, *options.proxy);
         if (options.gateway)
             Client.ICQServerViaHTTP = *options.gateway;
-        Client.OnConnectionFailed = [this](TICQClient*) {
-            Fail(Client.GetLastError().empty() ? "the connection to the server failed"
-                                               : "the server refused: " + AnsiToUtf8(Client.GetLastError()));
-        };
+        Client.OnConnectionFailed = [this](TICQClient*, TSessionEnd reason) { Fail(Why(reason)); };
         Timer.setSingleShot(true);
         Timer.setInterval(std::chrono::seconds(30));
         QObject::connect(&Timer, &QTimer::timeout, [this] { Fail("no answer from the server in time"); });
+    }
+
+    std::string Why(TSessionEnd reason) const
+    {
+        const std::string text = AnsiToUtf8(Client.GetLastError());
+        if (reason == END_LOGIN_REFUSED || reason == END_RATE_LIMITED)
+            return "the server refused: " + text;
+        return text.empty() ? "the connection to the server failed" : "the connection to the server failed: " + text;
     }
 
     int Run()

@@ -150,6 +150,15 @@ constexpr TextList kGerman = {
     "Konnte Datenbank nicht öffnen",
     "Datenbankversion nicht unterstüzt",
 };
+// Indexed by TICQLangType.
+constexpr std::array<const char*, 5> kHttpHeaderTooLong = {
+    "Http proxy returned a header that is too long",
+    "HTTP прокси вернула слишком длинный заголовок",
+    "A Http proxy túl hosszú fejlécet adott vissza",
+    "Http proxy returnerte en for lang header",
+    "Http Proxy gab einen zu langen Header zurück",
+};
+
 std::vector<std::string> Encode(const TextList& texts, std::string (*encode)(std::string_view))
 {
     std::vector<std::string> encoded;
@@ -219,4 +228,19 @@ std::string ErrorText(TICQLangType language, int number)
 {
     const auto index = size_t(language);
     return index < ErrorTextTable.size() ? ErrorTextTable[index].Text(number) : std::string();
+}
+
+std::string HttpHeaderTooLongText(TICQLangType language)
+{
+    switch (language) {
+    case LANG_EN:
+        return kHttpHeaderTooLong[LANG_EN];
+    case LANG_RU:
+        return Utf8ToAnsi(kHttpHeaderTooLong[LANG_RU]);
+    case LANG_HU:
+    case LANG_NO:
+    case LANG_DE:
+        return Utf8ToWindows1252(kHttpHeaderTooLong[size_t(language)]);
+    }
+    return {};
 }

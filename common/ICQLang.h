@@ -51,3 +51,7 @@ extern const std::array<TErrorTextRecord, 5> ErrorTextTable;
 
 // The text for a language and a number; a language value outside the table gives the empty text.
 std::string ErrorText(TICQLangType language, int number);
+
+// Texts outside the numbered table, in the same five languages and code pages.
+// The HTTPS proxy's answer header did not end within its 8 KiB area.
+std::string HttpHeaderTooLongText(TICQLangType language);

@@ -1,6 +1,7 @@
 #include "direct/DirectConnection.h"
 
 #include "direct/DirectControl.h"
+#include "direct/DirectLog.h"
 #include "direct/PeerPackets.h"
 #include "transport/MySocket.h"
 #include "wire/PeerNumbers.h"
@@ -129,6 +130,8 @@ bool TicqBaseDC::HandleFrame(uint32_t Length)
     const bool consumed = HandlePacket(received.data(), Length);
     if (guard.expired() || Dropped)
         return false;
+    if (!consumed)
+        WarnIfUnhandled(Length);
     // Only a peer that has identified itself may reach the client.
     if (!consumed && Identified() && OnUnconsumed) {
         const auto pass = OnUnconsumed;
@@ -148,6 +151,7 @@ bool TicqBaseDC::HandlePeerInit(const uint8_t* Packet, uint32_t Length)
     }
     TPeerRecord* peer = Identified() || !Incoming ? Record : Manager->FindPeer(init.SenderUIN);
     if (peer == nullptr) {
+        qCWarning(lcDirect, "a peer init from %u, who is no announced contact, closes its connection", init.SenderUIN);
         Drop();
         return true;
     }
@@ -192,8 +196,22 @@ bool TicqBaseDC::Refused(const TPeerInit& Init, const TPeerRecord& Peer)
     return true;
 }
 
+// Packets that nothing will act on: those of a peer that has not identified itself, and those
+// of a contact that are neither messages nor the acknowledgement of our init.
+void TicqBaseDC::WarnIfUnhandled(uint32_t Length) const
+{
+    const int command = Length > LengthSize ? received[LengthSize] : -1;
+    if (!Identified())
+        qCWarning(lcDirect, "a packet (command %d, %u bytes) of a peer that has not identified itself is dropped",
+                  command, Length);
+    else if (command != PeerCommand::Message && command != PeerCommand::InitAck)
+        qCWarning(lcDirect, "a packet (command %d, %u bytes) of contact %u is not a message", command, Length,
+                  PeerUIN);
+}
+
 void TicqBaseDC::Bind(TPeerRecord& Peer)
 {
+    qCDebug(lcDirect, "contact %u identified itself on a connection", Peer.UIN);
     if (Peer.Connection != nullptr && Peer.Connection != this)
         Manager->DropConnection(Peer.Connection);
     Peer.Connection = this;

@@ -47,6 +47,8 @@ public:
     bool IsDropped() const { return Dropped; }
     // The manager's part of a drop: no further packet is handled, and the socket is closed.
     void MarkDropped();
+    // The contact's record is going away: the connection no longer refers to it.
+    void LeaveRecord() { Record = &Provisional; }
 
     TicqDCM* Manager = nullptr;
     uint32_t PeerUIN = 0;
@@ -63,6 +65,7 @@ private:
     bool HandleFrame(uint32_t Length);
     bool HandlePeerInit(const uint8_t* Packet, uint32_t Length);
     bool Refused(const TPeerInit& Init, const TPeerRecord& Peer);
+    void WarnIfUnhandled(uint32_t Length) const;
     void Bind(TPeerRecord& Peer);
     bool Send(const TPacketBuffer& Packet);
     void Drop();

@@ -2,6 +2,7 @@
 
 #include "common/ICQTypes.h"
 #include "direct/PeerRecord.h"
+#include "direct/PeerTable.h"
 
 #include <QTimer>
 
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,14 +28,22 @@ struct TPacketBuffer;
 // client, sends packets to a contact, and closes idle connections. It never connects out.
 //
 // The listening port is open to anyone who reaches it, so strangers are bounded: at most
-// MaxUnidentified connections that have not identified themselves are held (later ones are closed
-// at accept), and each is closed when it has not done so within IdentifyLimit.
+// MaxUnidentified connections that have not identified themselves are held (a new one closes the
+// oldest of them, so that a stranger who keeps reconnecting cannot shut a genuine peer out), and
+// each is closed when it has not done so within IdentifyLimit. The service may announce any number
+// of contacts: the MaxPeers announced last are kept.
+//
+// Reports of the same text within RepeatWindow of the first are counted, not raised: the first is
+// raised at once, and when the window ends with repeats, one report "TEXT repeated N times" (N the
+// repeats) stands for them and a new window opens; a window without repeats closes. A window of 0
+// raises every report.
 //
 // Everything runs on the main thread. Dropped connections are deleted once the event in progress
 // has returned, so a connection may be dropped from inside its own event.
 class TicqDCM {
 public:
     static constexpr std::size_t MaxUnidentified = 32;
+    static constexpr std::size_t MaxPeers = 10000;
     static constexpr std::chrono::milliseconds IdleLimit{324000};
 
     explicit TicqDCM(uint32_t OwnUIN);
@@ -43,7 +53,9 @@ public:
 
     virtual void ReportError(TicqBaseDC* Sender, TErrorType ErrorType, const std::string& ErrorMsg);
 
-    // A contact announced again keeps its one record: the values are replaced and its connection closed.
+    // A contact announced again keeps its one record: the values are replaced and its connection
+    // closed. A new contact beyond MaxPeers makes the one announced longest ago forgotten, with
+    // its connection.
     void AddPeer(uint32_t PeerUIN, uint32_t PeerCookie, uint32_t ExternalIP, uint32_t InternalIP, uint16_t Port);
     void DeletePeer(uint32_t PeerUIN);
     TPeerRecord* FindPeer(uint32_t PeerUIN);
@@ -62,6 +74,7 @@ public:
     uint16_t ListenPort = 0;  // announced in the status packet; 0 when no port of the range was free
     TPeerRecord OwnInfo;
     std::chrono::milliseconds IdentifyLimit{30000};
+    std::chrono::milliseconds RepeatWindow{5000};
 
     std::function<void(TicqDCM* Sender, TErrorType ErrorType, std::string ErrorMsg)> OnDCError;
     std::function<void(TicqDCM* Sender, const void* Buffer, uint32_t BufLen, bool Incoming, uint32_t UIN)>
@@ -70,13 +83,25 @@ public:
     std::function<void(TMySocket* Sender, uint32_t UIN, uint32_t Length, uint8_t* Packet)> OnPeerPacket;
 
 private:
+    struct Repeats {
+        TErrorType Type = ERR_INTERNAL;
+        std::size_t Count = 0;
+    };
+
     void AcceptConnection(std::unique_ptr<TMySocket> Socket);
+    // Makes room for a new stranger by closing the one that has waited longest.
+    void CloseOldestStranger();
+    void Forget(TPeerRecord& Peer);
     void CheckIdle();
+    void RaiseError(TErrorType ErrorType, const std::string& ErrorMsg);
+    void EndRepeatWindow();
 
     std::unique_ptr<TSrvSocket> Server;
-    std::vector<std::unique_ptr<TicqDCnormal>> Connections;
-    std::vector<std::unique_ptr<TPeerRecord>> Peers;
+    std::vector<std::unique_ptr<TicqDCnormal>> Connections;  // in the order they were accepted
+    TPeerTable Peers{MaxPeers};
     std::unique_ptr<TTHreadTimer> IdleTimer;
+    std::map<std::string, Repeats> RepeatedReports;  // the texts raised within the open window
+    QTimer RepeatTimer;
     std::vector<std::unique_ptr<TicqDCnormal>> Dropped;
     QTimer Burial;
 };

@@ -1,6 +1,7 @@
 #include "direct/PeerPackets.h"
 
 #include "direct/PeerScramble.h"
+#include "wire/PeerNumbers.h"
 #include "wire/ProtocolConstants.h"
 
 namespace {
@@ -72,7 +73,7 @@ void BuildPeerInit(TPacketBuffer& buffer, uint32_t receiverUin, uint32_t senderU
 void BuildPeerInitAck(TPacketBuffer& buffer)
 {
     ResetPacket(buffer);
-    WriteIntLE(buffer, 1, 4);
+    WriteIntLE(buffer, PeerCommand::InitAck, 4);
 }
 
 void BuildPeerInit2(TPacketBuffer& buffer, bool answering)
@@ -81,7 +82,7 @@ void BuildPeerInit2(TPacketBuffer& buffer, bool answering)
     ResetPacket(buffer);
     WriteIntLE(buffer, PeerCommand::Init2, 1);
     WriteIntLE(buffer, 10, 4);
-    WriteIntLE(buffer, 1, 4);
+    WriteIntLE(buffer, PeerCommand::InitAck, 4);
     WriteIntLE(buffer, answering ? 1 : 0, 4);
     WriteIntLE(buffer, 0, 4);
     WriteIntLE(buffer, 0, 4);

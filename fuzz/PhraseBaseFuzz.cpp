@@ -16,7 +16,8 @@
 
 namespace {
 
-// Rows that a count may ask for here: more would only measure the machine's memory.
+// Rows that a count may ask for here (without f1.bt the count gives the rows): more would only
+// measure the machine's memory.
 constexpr int64_t kLargestCount = 5000;
 
 void AddIf(bool present, const char* name, std::string_view bytes, std::vector<FileContent>& files)

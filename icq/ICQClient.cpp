@@ -38,10 +38,13 @@ TICQClient::TICQClient()
     : Net(std::make_unique<TICQNet>()), Timer(std::make_unique<TMyTimer>()), SignOnTimer(std::make_unique<TMyTimer>())
 {
     SetPortRange(3000, 50000);
-    Net->OnNetError = [this](TICQNet*, TErrorType Type, std::string Text) { RelayError(Type, Text); };
+    Net->OnNetError = [this](TICQNet*, TErrorType Type, std::string Text, int Number) {
+        NetFailure = Type == ERR_PROTOCOL ? END_PROTOCOL : END_CONNECTION_LOST;
+        RelayError(Type, Text, Number);
+    };
     Net->OnFrame = [this](const TFlapHeader& Header, const uint8_t* Data) { HandleFrame(Header, Data); };
     Net->OnNetDisconnect = [this](TICQNet*) { HandleNetDisconnect(); };
-    Net->OnNetConnectError = [this](TICQNet*) { HandleConnectFailed(); };
+    Net->OnNetConnectError = [this](TICQNet*) { HandleConnectFailed(std::exchange(NetFailure, END_CONNECTION_LOST)); };
     Net->OnFrameDump = [this](TICQNet*, const void* Buffer, uint32_t Length, bool Incoming) {
         HandleFrameDump(Buffer, Length, Incoming);
     };
@@ -263,7 +266,7 @@ void TICQClient::SendPacket(const TPacketBuffer& Packet)
 
 void TICQClient::ReportError(TErrorType ErrorType, int TextNumber)
 {
-    RelayError(ErrorType, ErrorText(FErrorLanguage, TextNumber));
+    RelayError(ErrorType, ErrorText(FErrorLanguage, TextNumber), TextNumber);
 }
 
 void TICQClient::HandleFrame(const TFlapHeader& Header, const uint8_t* Data)
@@ -317,9 +320,9 @@ void TICQClient::HandleLoginReply(const uint8_t* Data, uint16_t Length)
         return FailMalformedLogin();
     const std::string Address = ReadTlvText(Packet, Type);
     if (Type == TlvErrorUrl)
-        return FailLogin(ErrorTextNumber::BadPassword);
+        return FailLogin(ErrorTextNumber::BadPassword, END_LOGIN_REFUSED);
     if (Type == TlvLoginErrorCode)
-        return FailLogin(LoginRefusalText(Address));
+        return FailLogin(LoginRefusalText(Address), LoginRefusalEnd(Address));
     if (Type != TlvServiceAddress)
         return FailMalformedLogin();
     Cookie = ReadTlvText(Packet, Type);
@@ -340,11 +343,16 @@ int TICQClient::LoginRefusalText(const std::string& CodeBytes)
                                                                                 : ErrorTextNumber::BadPassword;
 }
 
-void TICQClient::FailLogin(int TextNumber)
+TSessionEnd TICQClient::LoginRefusalEnd(const std::string& CodeBytes)
+{
+    return LoginRefusalText(CodeBytes) == ErrorTextNumber::TooOftenLogins ? END_RATE_LIMITED : END_LOGIN_REFUSED;
+}
+
+void TICQClient::FailLogin(int TextNumber, TSessionEnd Reason)
 {
     Net->ReleaseSockets();
     ReportError(ERR_LOGIN, TextNumber);
-    HandleConnectFailed();
+    HandleConnectFailed(Reason);
 }
 
 // The connection goes before the events, so that a handler that signs on again keeps its new one.
@@ -352,7 +360,7 @@ void TICQClient::FailMalformedLogin()
 {
     Net->ReleaseSockets();
     ReportError(ERR_PROTOCOL, ErrorTextNumber::MalformedLogin);
-    HandleConnectFailed();
+    HandleConnectFailed(END_PROTOCOL);
 }
 
 void TICQClient::Redirect(const std::string& Address)
@@ -370,7 +378,7 @@ void TICQClient::Redirect(const std::string& Address)
     Net->Port = static_cast<uint16_t>(TextToInt64(PortText) & 0xFFFF);
     if (Net->Port == 0) {
         ReportError(ERR_PROTOCOL, ErrorTextNumber::MalformedLogin);
-        HandleConnectFailed();
+        HandleConnectFailed(END_PROTOCOL);
         return;
     }
     Net->OpenConnection();
@@ -597,6 +605,7 @@ void TICQClient::FinishSetup()
 void TICQClient::HandleServerDisconnect(const uint8_t* Data, uint16_t Length)
 {
     Net->ReleaseSockets();
+    TSessionEnd End = END_SERVER_NOTICE;
     if (LoggedIn) {
         TPacketBuffer Packet(Data, Length);
         uint16_t Type = 0;
@@ -604,23 +613,25 @@ void TICQClient::HandleServerDisconnect(const uint8_t* Data, uint16_t Length)
         const std::string Description = ReadTlvText(Packet, Type);
         if (OnServerDisconnect)
             OnServerDisconnect(this, static_cast<int>(Reason), Description);
+        if (Reason == DisconnectOtherLogin)
+            End = END_SIGNED_ON_ELSEWHERE;
     }
-    HandleConnectFailed();
+    HandleConnectFailed(End);
 }
 
-void TICQClient::RelayError(TErrorType ErrorType, const std::string& ErrorMsg)
+void TICQClient::RelayError(TErrorType ErrorType, const std::string& ErrorMsg, int ErrorNumber)
 {
     LastError = ErrorMsg;
     if (OnError)
-        OnError(this, ErrorType, ErrorMsg);
+        OnError(this, ErrorType, ErrorMsg, ErrorNumber);
 }
 
-void TICQClient::HandleConnectFailed()
+void TICQClient::HandleConnectFailed(TSessionEnd Reason)
 {
     LoggedIn = false;
     StopSignOnTimers();
     if (OnConnectionFailed)
-        OnConnectionFailed(this);
+        OnConnectionFailed(this, Reason);
 }
 
 // The client releases the connection itself wherever it ends a session, so a disconnect that
@@ -628,7 +639,7 @@ void TICQClient::HandleConnectFailed()
 void TICQClient::HandleNetDisconnect()
 {
     Net->ReleaseSockets();
-    HandleConnectFailed();
+    HandleConnectFailed(END_CONNECTION_LOST);
 }
 
 void TICQClient::HandleTimeout()
@@ -636,8 +647,7 @@ void TICQClient::HandleTimeout()
     StopSignOnTimers();
     Net->ReleaseSockets();
     ReportError(ERR_CONNTIMEOUT, ErrorTextNumber::ConnectionTimedOut);
-    if (OnConnectionFailed)
-        OnConnectionFailed(this);
+    HandleConnectFailed(END_TIMEOUT);
 }
 
 void TICQClient::StopSignOnTimers()
@@ -664,7 +674,7 @@ void TICQClient::RenewDirectControl()
     DirectControl->OnPeerPacket = [this](TMySocket*, uint32_t Peer, uint32_t Length, uint8_t* Packet) {
         HandleDirectPacket(Peer, Length, Packet);
     };
-    DirectControl->OnDCError = [this](TicqDCM*, TErrorType Type, std::string Text) { RelayError(Type, Text); };
+    DirectControl->OnDCError = [this](TicqDCM*, TErrorType Type, std::string Text) { RelayError(Type, Text, 0); };
 }
 
 void TICQClient::AddDirectPeer(uint32_t Contact, uint8_t Kind, uint32_t PeerCookie, uint32_t ExternalIP,
@@ -675,7 +685,7 @@ void TICQClient::AddDirectPeer(uint32_t Contact, uint8_t Kind, uint32_t PeerCook
     if (Kind == DirectConnectionTypeSocks || Kind == DirectConnectionTypeDirect)
         DirectControl->AddPeer(Contact, PeerCookie, ExternalIP, InternalIP, PeerPort);
     else
-        RelayError(ERR_WARNING, ErrorText(LANG_EN, ErrorTextNumber::UnknownPeerProxy));
+        RelayError(ERR_WARNING, ErrorText(LANG_EN, ErrorTextNumber::UnknownPeerProxy), ErrorTextNumber::UnknownPeerProxy);
 }
 
 // Packet holds the framed bytes; anything that is not a verified message packet is ignored.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Event.h"
 #include "common/ICQTypes.h"
 #include "icq/ServerRecords.h"
 #include "icq/ServicePackets.h"
@@ -106,93 +107,96 @@ public:
     bool IsLoggedIn() const { return LoggedIn; }
     const std::string& GetLastError() const { return LastError; }
 
-    // ---- Events: the first parameter is the sending client; an empty handler is skipped ----
-    std::function<void(TICQClient*)> OnLogin;
-    std::function<void(TICQClient*)> OnLogOff;
-    std::function<void(TICQClient*, int Reason, std::string Description)> OnServerDisconnect;
-    std::function<void(TICQClient*, std::string Msg, std::string UIN)> OnMessageRecv;
-    std::function<void(TICQClient*, std::string PSender, std::string PEmail, std::string PSenderIP,
+    // ---- Events: the first parameter is the sending client. Each has one handler that its owner
+    // assigns, and listeners that others add with Listen; an event with neither is skipped ----
+    Event<void(TICQClient*)> OnLogin;
+    Event<void(TICQClient*)> OnLogOff;
+    Event<void(TICQClient*, int Reason, std::string Description)> OnServerDisconnect;
+    Event<void(TICQClient*, std::string Msg, std::string UIN)> OnMessageRecv;
+    Event<void(TICQClient*, std::string PSender, std::string PEmail, std::string PSenderIP,
                        std::string Msg)>
         OnWPagerRecv;
-    std::function<void(TICQClient*, std::string Description, std::string URL, std::string UIN)> OnURLRecv;
-    std::function<void(TICQClient*, QDateTime DateTime, std::string Msg, std::string UIN)> OnOfflineMsgRecv;
-    std::function<void(TICQClient*, QDateTime DateTime, std::string Description, std::string URL,
+    Event<void(TICQClient*, std::string Description, std::string URL, std::string UIN)> OnURLRecv;
+    Event<void(TICQClient*, QDateTime DateTime, std::string Msg, std::string UIN)> OnOfflineMsgRecv;
+    Event<void(TICQClient*, QDateTime DateTime, std::string Description, std::string URL,
                        std::string UIN)>
         OnOfflineURLRecv;
-    std::function<void(TICQClient*, const void* Buffer, uint32_t BufLen, bool Incoming)> OnPktParse;
-    std::function<void(TICQClient*, const void* Buffer, uint32_t BufLen, bool Incoming, uint32_t UIN)>
+    Event<void(TICQClient*, const void* Buffer, uint32_t BufLen, bool Incoming)> OnPktParse;
+    Event<void(TICQClient*, const void* Buffer, uint32_t BufLen, bool Incoming, uint32_t UIN)>
         OnPktDirectParse;
-    std::function<void(TICQClient*)> OnConnectionFailed;
-    std::function<void(TICQClient*, std::string UIN, uint32_t Status)> OnStatusChange;
-    std::function<void(TICQClient*, std::string UIN)> OnUserOffline;
-    std::function<void(TICQClient*, std::string UIN)> OnAddedYou;
-    std::function<void(TICQClient*, std::string UIN, std::string NickName, std::string FirstName,
+    Event<void(TICQClient*, TSessionEnd Reason)> OnConnectionFailed;
+    Event<void(TICQClient*, std::string UIN, uint32_t Status)> OnStatusChange;
+    Event<void(TICQClient*, std::string UIN)> OnUserOffline;
+    Event<void(TICQClient*, std::string UIN)> OnAddedYou;
+    Event<void(TICQClient*, std::string UIN, std::string NickName, std::string FirstName,
                        std::string LastName, std::string Email, std::string City, std::string State,
                        std::string Phone, std::string Fax, std::string Street, std::string Cellular,
                        std::string Zip, std::string Country, uint8_t TimeZone, bool PublishEmail)>
         OnUserGeneralInfo;
-    std::function<void(TICQClient*, std::string UIN, std::string WCity, std::string WState, std::string WPhone,
+    Event<void(TICQClient*, std::string UIN, std::string WCity, std::string WState, std::string WPhone,
                        std::string WFax, std::string WAddress, std::string WZip, std::string WCountry,
                        std::string WCompany, std::string WDepartment, std::string WPosition,
                        std::string WOccupation, std::string WHomePage)>
         OnUserWorkInfo;
-    std::function<void(TICQClient*, std::string UIN, uint16_t Age, uint8_t Gender, std::string HomePage,
+    Event<void(TICQClient*, std::string UIN, uint16_t Age, uint8_t Gender, std::string HomePage,
                        uint16_t BirthYear, uint16_t BirthMonth, uint16_t BirthDay, std::string Lang1,
                        std::string Lang2, std::string Lang3)>
         OnUserInfoMore;
-    std::function<void(TICQClient*, std::string UIN, std::string About)> OnUserInfoAbout;
-    std::function<void(TICQClient*, std::string UIN, TStringList Interests)> OnUserInfoInterests;
-    std::function<void(TICQClient*, std::string UIN, TStringList Emails)> OnUserInfoMoreEmails;
-    std::function<void(TICQClient*, std::string UIN, TStringList Pasts, TStringList Affiliations)>
+    Event<void(TICQClient*, std::string UIN, std::string About)> OnUserInfoAbout;
+    Event<void(TICQClient*, std::string UIN, TStringList Interests)> OnUserInfoInterests;
+    Event<void(TICQClient*, std::string UIN, TStringList Emails)> OnUserInfoMoreEmails;
+    Event<void(TICQClient*, std::string UIN, TStringList Pasts, TStringList Affiliations)>
         OnUserInfoBackground;
-    std::function<void(TICQClient*, std::string UIN, std::string Nick, std::string FirstName,
+    Event<void(TICQClient*, std::string UIN, std::string Nick, std::string FirstName,
                        std::string LastName, std::string Email, uint16_t Status, uint8_t Gender, uint8_t Age,
                        bool SearchComplete, bool Authorize)>
         OnUserFound;
-    std::function<void(TICQClient*)> OnUserNotFound;
-    std::function<void(TICQClient*, std::vector<TSrvContactRec> SrvContactList)> OnServerListRecv;
-    std::function<void(TICQClient*, std::string UIN, uint16_t ID, uint8_t AcceptType, std::string AcceptMsg)>
+    Event<void(TICQClient*)> OnUserNotFound;
+    Event<void(TICQClient*, std::vector<TSrvContactRec> SrvContactList)> OnServerListRecv;
+    Event<void(TICQClient*, std::string UIN, uint16_t ID, uint8_t AcceptType, std::string AcceptMsg)>
         OnAdvancedMsgAck;
-    std::function<void(TICQClient*, std::string UIN, uint16_t ID)> OnMsgAck;
-    std::function<void(TICQClient*, std::string UIN)> OnNewUINRegistered;
-    std::function<void(TICQClient*)> OnNewUINRefused;
-    std::function<void(TICQClient*, std::string UIN, uint16_t ID, uint8_t RespStatus, std::string Msg)>
+    Event<void(TICQClient*, std::string UIN, uint16_t ID)> OnMsgAck;
+    Event<void(TICQClient*, std::string UIN)> OnNewUINRegistered;
+    Event<void(TICQClient*)> OnNewUINRefused;
+    Event<void(TICQClient*, std::string UIN, uint16_t ID, uint8_t RespStatus, std::string Msg)>
         OnAutoMsgResponse;
-    std::function<void(TICQClient*)> OnUnregisterOk;
-    std::function<void(TICQClient*)> OnUnregisterBadPassword;
-    std::function<void(TICQClient*, std::string UIN, TStringList ContactList)> OnContactListRecv;
-    std::function<void(TICQClient*, std::string UIN, std::string Reason)> OnContactListRequest;
-    std::function<void(TICQClient*, uint16_t ID)> OnDirectPacketAck;
-    std::function<void(TICQClient*)> OnSMSRefused;
-    std::function<void(TICQClient*, std::string Source, std::string Network, std::string MsgId, bool Deliverable)>
+    Event<void(TICQClient*)> OnUnregisterOk;
+    Event<void(TICQClient*)> OnUnregisterBadPassword;
+    Event<void(TICQClient*, std::string UIN, TStringList ContactList)> OnContactListRecv;
+    Event<void(TICQClient*, std::string UIN, std::string Reason)> OnContactListRequest;
+    Event<void(TICQClient*, uint16_t ID)> OnDirectPacketAck;
+    Event<void(TICQClient*)> OnSMSRefused;
+    Event<void(TICQClient*, std::string Source, std::string Network, std::string MsgId, bool Deliverable)>
         OnSMSAck;
-    std::function<void(TICQClient*, std::string UIN, uint16_t Port, std::string InternalIP, std::string ExternalIP,
+    Event<void(TICQClient*, std::string UIN, uint16_t Port, std::string InternalIP, std::string ExternalIP,
                        QDateTime OnlineTime, uint16_t IdleTime, uint32_t ICQVersion, uint32_t MirandaVersion,
                        uint8_t ProtoVer, std::string UserCaps)>
         OnOnlineInfo;
-    std::function<void(TICQClient*, TErrorType ErrorType, std::string ErrorMsg)> OnError;
-    std::function<void(TICQClient*, std::string Source, std::string SmsSender, std::string Time, std::string Text)>
+    // ErrorNumber is the text's number in the error table (0 for a peer connection's own texts): what
+    // program logic compares, the text being for people.
+    Event<void(TICQClient*, TErrorType ErrorType, std::string ErrorMsg, int ErrorNumber)> OnError;
+    Event<void(TICQClient*, std::string Source, std::string SmsSender, std::string Time, std::string Text)>
         OnSMSReply;
-    std::function<void(TICQClient*, TInfoType InfoType, bool ChangedOk)> OnInfoChanged;
-    std::function<void(TICQClient*)> OnAuthorizationChangedOk;
-    std::function<void(TICQClient*, std::string UIN, bool Granted, std::string Reason)> OnAuthResponse;
-    std::function<void(TICQClient*, std::string UIN, std::string Reason)> OnAuthRequest;
-    std::function<void(TICQClient*, uint16_t ErrorCode)> OnSSLChangeResponse;
-    std::function<void(TICQClient*, TFTRequestRec RequestRec)> OnFTRequest;
-    std::function<void(TICQClient*, uint32_t UIN, uint32_t FileCount, uint32_t TotalBytes, uint32_t Speed,
+    Event<void(TICQClient*, TInfoType InfoType, bool ChangedOk)> OnInfoChanged;
+    Event<void(TICQClient*)> OnAuthorizationChangedOk;
+    Event<void(TICQClient*, std::string UIN, bool Granted, std::string Reason)> OnAuthResponse;
+    Event<void(TICQClient*, std::string UIN, std::string Reason)> OnAuthRequest;
+    Event<void(TICQClient*, uint16_t ErrorCode)> OnSSLChangeResponse;
+    Event<void(TICQClient*, TFTRequestRec RequestRec)> OnFTRequest;
+    Event<void(TICQClient*, uint32_t UIN, uint32_t FileCount, uint32_t TotalBytes, uint32_t Speed,
                        std::string NickName)>
         OnFTInit;
-    std::function<void(TICQClient*, TFTStartRec StartRec, std::string FileName, uint32_t FileSize, uint32_t Speed)>
+    Event<void(TICQClient*, TFTStartRec StartRec, std::string FileName, uint32_t FileSize, uint32_t Speed)>
         OnFTStart;
-    std::function<void(TICQClient*, uint32_t UIN, const void* Data, uint32_t DataLen, bool LastPacket)> OnFTFileData;
-    std::function<void(TICQClient*, uint32_t UIN, TSendFileRec SendFileRec)> OnSendFileStart;
-    std::function<void(TICQClient*, uint32_t UIN, void* Data, uint32_t& DataLen, bool& IsLastPacket)>
+    Event<void(TICQClient*, uint32_t UIN, const void* Data, uint32_t DataLen, bool LastPacket)> OnFTFileData;
+    Event<void(TICQClient*, uint32_t UIN, TSendFileRec SendFileRec)> OnSendFileStart;
+    Event<void(TICQClient*, uint32_t UIN, void* Data, uint32_t& DataLen, bool& IsLastPacket)>
         OnSendFileData;
-    std::function<void(TICQClient*, uint32_t UIN, TSendFileRec SendFileRec, bool Aborted)> OnSendFileFinish;
-    std::function<void(TICQClient*, std::string UIN, std::string NickName, std::string FirstName,
+    Event<void(TICQClient*, uint32_t UIN, TSendFileRec SendFileRec, bool Aborted)> OnSendFileFinish;
+    Event<void(TICQClient*, std::string UIN, std::string NickName, std::string FirstName,
                        std::string LastName, std::string Email, bool UserFound, bool AuthRequired)>
         OnUserInfoShort;
-    std::function<void(TICQClient*, uint16_t ErrorCode)> OnICBMError;
+    Event<void(TICQClient*, uint16_t ErrorCode)> OnICBMError;
 
 private:
     friend class TDirectPacketHandler;
@@ -204,7 +208,8 @@ private:
     void HandleHello(uint16_t Length);
     void HandleLoginReply(const uint8_t* Data, uint16_t Length);
     static int LoginRefusalText(const std::string& CodeBytes);
-    void FailLogin(int TextNumber);
+    static TSessionEnd LoginRefusalEnd(const std::string& CodeBytes);
+    void FailLogin(int TextNumber, TSessionEnd Reason);
     void FailMalformedLogin();
     void Redirect(const std::string& Address);
     void HandleSnac(const uint8_t* Data, uint16_t Length);
@@ -227,8 +232,8 @@ private:
     void RequestSessionParameters();
     void FinishSetup();
     void HandleServerDisconnect(const uint8_t* Data, uint16_t Length);
-    void RelayError(TErrorType ErrorType, const std::string& ErrorMsg);
-    void HandleConnectFailed();
+    void RelayError(TErrorType ErrorType, const std::string& ErrorMsg, int ErrorNumber);
+    void HandleConnectFailed(TSessionEnd Reason);
     void HandleNetDisconnect();
     void HandleTimeout();
     void StopSignOnTimers();
@@ -258,5 +263,7 @@ private:
     std::unique_ptr<TMyTimer> Timer;
     std::unique_ptr<TMyTimer> SignOnTimer;
     std::string LastError;
+    // Why the connection's failure that the connection object reports next ends the session.
+    TSessionEnd NetFailure = END_CONNECTION_LOST;
     TICQLangType FErrorLanguage = LANG_EN;
 };

@@ -1,6 +1,7 @@
 #include "icq/ICQNet.h"
 
 #include "common/ICQLang.h"
+#include "icq/IcqLog.h"
 #include "transport/EventSocket.h"
 #include "transport/HTTPSSocket.h"
 #include "transport/HTTPSocket.h"
@@ -11,7 +12,11 @@
 #include <cstring>
 #include <vector>
 
-TICQNet::TICQNet() = default;
+TICQNet::TICQNet()
+{
+    MonitorPause.setSingleShot(true);
+    QObject::connect(&MonitorPause, &QTimer::timeout, [this] { RequestMonitor(); });
+}
 
 TICQNet::~TICQNet()
 {
@@ -35,6 +40,7 @@ void TICQNet::OpenConnection()
     HelloSent = false;
     DataSocketReady = false;
     LoginRecordPending = false;
+    SessionId.clear();
     MainSocket = NewMainSocket();
     if (!MainSocket)
         return;
@@ -65,13 +71,15 @@ void TICQNet::SendFrame(const void* Buffer, size_t Length)
         // A gateway that takes no more data must not make the queue grow without bound: the
         // session ends as a connection whose peer stops reading does.
         if (Overflowed)
-            FailConnection(ERR_SOCKET, ErrorText(ErrorLanguage, ErrorTextNumber::SendFailed));
+            FailConnection(ERR_SOCKET, ErrorTextNumber::SendFailed);
         else
             FlushTunnelQueue();
         return;
     }
-    if (!MainSocket)
+    if (!MainSocket) {
+        qCDebug(lcIcq, "a frame of %zu bytes dropped: there is no connection", Length);
         return;
+    }
     if (OnFrameDump)
         OnFrameDump(this, Buffer, static_cast<uint32_t>(Length), false);
     MainSocket->Send(Buffer, Length);
@@ -87,6 +95,7 @@ void TICQNet::CloseConnection()
 void TICQNet::ReleaseSockets()
 {
     ++SocketGeneration;
+    MonitorPause.stop();
     // A socket stops its thread when destroyed, from inside its own event as well.
     MainSocket.reset();
     DataSocket.reset();
@@ -102,6 +111,7 @@ std::unique_ptr<TEventSocket> TICQNet::NewMainSocket() const
         Socket->Host = Host;
         Socket->Port = Port;
         Socket->Established = true;
+        Socket->ErrorLanguage = ErrorLanguage;
         return Socket;
     case P_SOCKS4:
         Socket = std::make_unique<TSOCKS4Socket>();
@@ -122,6 +132,7 @@ std::unique_ptr<TEventSocket> TICQNet::NewMainSocket() const
     Socket->Port = ProxyPort;
     Socket->DestHost = ProxyType == P_HTTP ? GatewayHost : Host;
     Socket->DestPort = ProxyType == P_HTTP ? GatewayPort : Port;
+    Socket->ErrorLanguage = ErrorLanguage;
     return Socket;
 }
 
@@ -190,7 +201,7 @@ void TICQNet::HandleSocketError(const TEventSocket* Sender, TErrorType ErrorType
 {
     ReleaseOtherSocket(Sender);
     if (OnNetError)
-        OnNetError(this, ErrorType, ErrorMsg);
+        OnNetError(this, ErrorType, ErrorMsg, Sender->ErrorNumber);
     if (OnNetConnectError)
         OnNetConnectError(this);
 }
@@ -201,9 +212,10 @@ void TICQNet::HandleSocketConnectError(const TEventSocket* Sender)
 {
     const bool HandshakeFailed = Sender->Connected && !Sender->ErrorText.empty();
     const std::string Text = Sender->ErrorText;
+    const int Number = Sender->ErrorNumber;
     ReleaseOtherSocket(Sender);
     if (HandshakeFailed && OnNetError)
-        OnNetError(this, ERR_PROXY, Text);
+        OnNetError(this, ERR_PROXY, Text, Number);
     if (OnNetConnectError)
         OnNetConnectError(this);
 }
@@ -240,27 +252,67 @@ void TICQNet::ReadTunnelBody(const uint8_t* Data, uint32_t Length)
     const uint32_t Generation = SocketGeneration;
     size_t Pos = 0;
     TunnelRecord Record;
+    bool BroughtSomething = false;
     while (NextTunnelRecord(Body.data(), Body.size(), Pos, Record)) {
         if (Record.Type == TunnelSessionStart) {
-            StartTunnelSession(Record);
+            if (!StartTunnelSession(Record)) {
+                qCDebug(lcIcq, "tunnel session start without a readable session or host: the attempt ends");
+                EndTunnelSession();
+                return;
+            }
+            BroughtSomething = true;
         } else if (Record.Type == TunnelData) {
+            BroughtSomething = true;
             Reassemble(Record.Payload(), Record.PayloadLength());
         } else if (Record.Type == TunnelClosed) {
             EndTunnelSession();
             return;
+        } else {
+            qCDebug(lcIcq, "tunnel record of type %u ignored", unsigned{Record.Type});
         }
         if (Generation != SocketGeneration)
             return;
     }
+    if (Pos < Body.size())
+        qCDebug(lcIcq, "the last %zu bytes of a tunnel answer ignored: no record of 12 to 8192 bytes", Body.size() - Pos);
+    if (SessionId.empty()) {
+        qCDebug(lcIcq, "the gateway's answer opened no tunnel session: the attempt ends");
+        EndTunnelSession();
+        return;
+    }
+    if (BroughtSomething) {
+        RequestMonitor();
+    } else {
+        // The spent socket goes now, so that the gateway's closing of it is never reported.
+        MainSocket.reset();
+        PaceMonitor();
+    }
+}
+
+void TICQNet::RequestMonitor()
+{
+    LastMonitorRequest = std::chrono::steady_clock::now();
     MainSocket = NewTunnelSocket();
     MainSocket->Connect();
 }
 
-void TICQNet::StartTunnelSession(const TunnelRecord& Record)
+// A gateway that answers at once with nothing would otherwise be asked again at once, for ever.
+void TICQNet::PaceMonitor()
+{
+    const auto wait = LastMonitorRequest + EmptyAnswerPause - std::chrono::steady_clock::now();
+    if (wait <= std::chrono::steady_clock::duration::zero()) {
+        RequestMonitor();
+        return;
+    }
+    qCDebug(lcIcq, "the gateway answered with nothing: the next monitor request waits");
+    MonitorPause.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
+}
+
+bool TICQNet::StartTunnelSession(const TunnelRecord& Record)
 {
     TunnelSession Session;
     if (!ReadTunnelSession(Record, Session))
-        return;
+        return false;
     TunnelSeq = 0;
     SessionId = Session.Id;
     SessionHost = Session.Host;
@@ -269,14 +321,16 @@ void TICQNet::StartTunnelSession(const TunnelRecord& Record)
     DataSocketReady = false;
     DataSocket = NewTunnelSocket();
     DataSocket->Connect();
+    return true;
 }
 
-// The gateway has ended the session for good: no monitor request follows.
+// The gateway has ended the session for good, or cannot hold one: no monitor request follows.
 void TICQNet::EndTunnelSession()
 {
     ReleaseSockets();
     if (OnNetError)
-        OnNetError(this, ERR_PROXY, ErrorText(ErrorLanguage, ErrorTextNumber::HttpProxyInitFailed));
+        OnNetError(this, ERR_PROXY, ErrorText(ErrorLanguage, ErrorTextNumber::HttpProxyInitFailed),
+                   ErrorTextNumber::HttpProxyInitFailed);
     if (OnNetConnectError)
         OnNetConnectError(this);
 }
@@ -373,16 +427,16 @@ void TICQNet::ReportProtocolError(int TextNumber)
     RecvCount = 0;
     HeaderParsed = false;
     RecvHeader.Length = 0;
-    FailConnection(ERR_PROTOCOL, ErrorText(ErrorLanguage, TextNumber));
+    FailConnection(ERR_PROTOCOL, TextNumber);
 }
 
 // A handler of the error that already connected again keeps its new connection.
-void TICQNet::FailConnection(TErrorType Type, const std::string& Text)
+void TICQNet::FailConnection(TErrorType Type, int TextNumber)
 {
     ReleaseSockets();
     const uint32_t Generation = SocketGeneration;
     if (OnNetError)
-        OnNetError(this, Type, Text);
+        OnNetError(this, Type, ErrorText(ErrorLanguage, TextNumber), TextNumber);
     if (Generation == SocketGeneration && OnNetConnectError)
         OnNetConnectError(this);
 }

@@ -5,6 +5,9 @@
 #include "transport/TunnelProtocol.h"
 #include "wire/PacketBuffer.h"
 
+#include <QTimer>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,9 +23,14 @@ class TEventSocket;
 // session runs over short HTTP requests through a proxy to the gateway GatewayHost: the main
 // socket carries the hello and then one monitor request after another, which bring the server's
 // bytes in tunnel records; a second socket posts what the client sends, one data request per
-// connection.
+// connection. A gateway answer that leaves no valid session (no session start, or one whose host
+// is no host name) ends the attempt like the gateway's close record. A monitor request goes out
+// only once the previous one is answered, and after an answer that brought neither data nor a
+// session no sooner than EmptyAnswerPause after the previous one.
 class TICQNet {
 public:
+    static constexpr std::chrono::milliseconds EmptyAnswerPause{1000};
+
     TICQNet();
     ~TICQNet();
     TICQNet(const TICQNet&) = delete;
@@ -51,7 +59,8 @@ public:
     bool ProxyResolve = false;
     TICQLangType ErrorLanguage = LANG_EN;
 
-    std::function<void(TICQNet*, TErrorType ErrorType, std::string ErrorMsg)> OnNetError;
+    // ErrorNumber is the text's number in the error table.
+    std::function<void(TICQNet*, TErrorType ErrorType, std::string ErrorMsg, int ErrorNumber)> OnNetError;
     // The data pointer is valid only during the call.
     std::function<void(const TFlapHeader& Header, const uint8_t* Data)> OnFrame;
     std::function<void(TICQNet*)> OnNetDisconnect;
@@ -73,11 +82,16 @@ private:
     void HandleSocketDisconnect(const TEventSocket* Sender);
     void HandleSocketReceive(const TEventSocket* Sender, const uint8_t* Data, uint32_t Length);
     void ReadTunnelBody(const uint8_t* Data, uint32_t Length);
-    void StartTunnelSession(const TunnelRecord& Record);
+    // False for a session-start record that cannot be read or names no proper host.
+    bool StartTunnelSession(const TunnelRecord& Record);
+    // Ends the attempt as a failed connection with the proxy's text.
     void EndTunnelSession();
+    void RequestMonitor();
+    // The next monitor request after an answer that brought nothing.
+    void PaceMonitor();
     // Posts the login record, or what the queue holds, when the data socket is free.
     void FlushTunnelQueue();
-    void FailConnection(TErrorType Type, const std::string& Text);
+    void FailConnection(TErrorType Type, int TextNumber);
     // Collects bytes into whole frames; stops at the first protocol error.
     void Reassemble(const uint8_t* Bytes, size_t Count);
     void ReportProtocolError(int TextNumber);
@@ -98,4 +112,6 @@ private:
     uint16_t SessionPort = 0;
     uint16_t TunnelSeq = 0;
     bool LoginRecordPending = false;
+    std::chrono::steady_clock::time_point LastMonitorRequest;
+    QTimer MonitorPause;
 };

@@ -4,10 +4,14 @@
 #include "transport/ResolveHost.h"
 #include "transport/SocketWorker.h"
 #include "transport/ThreadReaper.h"
+#include "transport/TransportLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +19,27 @@ namespace {
 
 enum SocketErrorText { SendFailedText = 10, ResolveFailedText = 11, ConnectFailedText = 12,
                        ReceiveFailedText = 13, CreateFailedText = 14 };
+
+std::string AddressText(uint32_t Address)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &Address, text, sizeof text);
+    return text;
+}
+
+std::string PeerOf(int Handle)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(Handle, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return "an unknown peer";
+    return AddressText(address.sin_addr.s_addr) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
+std::string SystemText(int Code)
+{
+    return std::system_category().message(Code);
+}
 
 }  // namespace
 
@@ -52,6 +77,7 @@ void TCustomSocket::Attach(int Handle)
     if (Active)
         return;
     if (started) {
+        qCWarning(lcTransport, "%s: a second connection handed to it was closed", LogName().c_str());
         ::close(Handle);
         return;
     }
@@ -60,6 +86,7 @@ void TCustomSocket::Attach(int Handle)
     Outgoing = false;
     Connected = false;
     Socket = Handle;
+    peerName = PeerOf(Handle);
     StartWorker(Handle);
 }
 
@@ -74,7 +101,25 @@ void TCustomSocket::Send(const void* Buffer, std::size_t Length)
 {
     if (Length == 0)
         return;
+    if (lcTransport().isDebugEnabled()) {
+        const std::string shown = MaskedProxyAuthorization(std::string(static_cast<const char*>(Buffer), Length));
+        qCDebug(lcTransport, "%s: sent %zu bytes: %s", LogName().c_str(), Length,
+                LoggedBytes(reinterpret_cast<const uint8_t*>(shown.data()), shown.size()).c_str());
+    }
     worker->Queue(Buffer, Length);
+}
+
+void TCustomSocket::SendWithSecret(const std::string& Bytes, std::size_t SecretFrom, std::size_t SecretCount)
+{
+    if (Bytes.empty())
+        return;
+    if (lcTransport().isDebugEnabled()) {
+        std::string shown = Bytes;
+        shown.replace(std::min(SecretFrom, shown.size()), SecretCount, std::string(SecretCount, '*'));
+        qCDebug(lcTransport, "%s: sent %zu bytes (the secret masked): %s", LogName().c_str(), Bytes.size(),
+                LoggedBytes(reinterpret_cast<const uint8_t*>(shown.data()), shown.size()).c_str());
+    }
+    worker->Queue(Bytes.data(), Bytes.size());
 }
 
 void TCustomSocket::SendString(const std::string& Text)
@@ -88,6 +133,13 @@ std::string TCustomSocket::FirstHostToResolve() const
 }
 
 void TCustomSocket::FirstHostResolved(uint32_t) {}
+
+std::string TCustomSocket::LogName() const
+{
+    if (!Outgoing && !peerName.empty())
+        return "connection from " + peerName;
+    return Host + ":" + std::to_string(Port);
+}
 
 void TCustomSocket::DoError()
 {
@@ -113,6 +165,7 @@ void TCustomSocket::DoDataSent() {}
 void TCustomSocket::SetError(int Code, int Number)
 {
     ErrorCode = static_cast<uint16_t>(Code);
+    ErrorNumber = Number;
     ErrorText = ::ErrorText(ErrorLanguage, Number);
 }
 
@@ -138,6 +191,8 @@ void TCustomSocket::StartWorker(int Handle)
 // destroy this object.
 void TCustomSocket::React(const SocketEvent& Event)
 {
+    if (lcTransport().isDebugEnabled())
+        LogEvent(Event);
     switch (Event.What) {
     case SocketEvent::Kind::ResolveFailed:
         Address = NoAddress;
@@ -174,6 +229,40 @@ void TCustomSocket::React(const SocketEvent& Event)
         break;
     case SocketEvent::Kind::Drained:
         DoDataSent();
+        break;
+    }
+}
+
+void TCustomSocket::LogEvent(const SocketEvent& Event) const
+{
+    const std::string name = LogName();
+    switch (Event.What) {
+    case SocketEvent::Kind::ResolveFailed:
+        qCDebug(lcTransport, "%s: refused, the host was not resolved: %s", name.c_str(), SystemText(Event.ErrorCode).c_str());
+        break;
+    case SocketEvent::Kind::ConnectFailed:
+        qCDebug(lcTransport, "%s: connection refused: %s", name.c_str(), SystemText(Event.ErrorCode).c_str());
+        break;
+    case SocketEvent::Kind::Connected:
+        if (Outgoing)
+            qCDebug(lcTransport, "%s: connection opened to %s", name.c_str(), AddressText(Event.Address).c_str());
+        else
+            qCDebug(lcTransport, "%s: connection accepted", name.c_str());
+        break;
+    case SocketEvent::Kind::Received:
+        qCDebug(lcTransport, "%s: received %u bytes: %s", name.c_str(), Event.Length,
+                LoggedBytes(Event.Data, Event.Length).c_str());
+        break;
+    case SocketEvent::Kind::Closed:
+        qCDebug(lcTransport, "%s: closed by the peer", name.c_str());
+        break;
+    case SocketEvent::Kind::ReceiveFailed:
+        qCDebug(lcTransport, "%s: receive failed: %s", name.c_str(), SystemText(Event.ErrorCode).c_str());
+        break;
+    case SocketEvent::Kind::SendFailed:
+        qCDebug(lcTransport, "%s: send failed: %s", name.c_str(), SystemText(Event.ErrorCode).c_str());
+        break;
+    case SocketEvent::Kind::Drained:
         break;
     }
 }

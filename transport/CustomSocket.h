@@ -49,6 +49,7 @@ public:
     uint16_t Port = 0;
     uint16_t ErrorCode = 0;
     std::string ErrorText;
+    int ErrorNumber = 0;  // the number of ErrorText in the error table
     // The bytes of the receive reaction in progress; valid only during that reaction.
     const uint8_t* RecvData = nullptr;
     uint32_t RecvLength = 0;
@@ -60,6 +61,12 @@ protected:
     virtual std::string FirstHostToResolve() const;
     virtual void FirstHostResolved(uint32_t FoundAddress);
 
+    // How the log names this connection: the address it connects to, or the peer it accepted.
+    virtual std::string LogName() const;
+
+    // Queues bytes of which Bytes[SecretFrom, SecretFrom + SecretCount) never reach the log.
+    void SendWithSecret(const std::string& Bytes, std::size_t SecretFrom, std::size_t SecretCount);
+
     virtual void DoError();
     virtual void DoConnect();
     virtual void DoConnectError();
@@ -67,15 +74,17 @@ protected:
     virtual void DoReceive();
     virtual void DoDataSent();
 
-    // Sets ErrorCode and ErrorText (the error table's text Number in ErrorLanguage).
+    // Sets ErrorCode, ErrorNumber and ErrorText (the error table's text Number in ErrorLanguage).
     void SetError(int Code, int Number);
 
 private:
     void StartWorker(int Handle);
     void React(const SocketEvent& Event);
+    void LogEvent(const SocketEvent& Event) const;
     void ReleaseWorker();
 
     std::shared_ptr<SocketWorker> worker;
+    std::string peerName;  // of an accepted connection, for the log
     std::thread thread;
     bool started = false;
 };

@@ -2,23 +2,6 @@
 
 #include "transport/RaiseEvent.h"
 
-TEventSocket::~TEventSocket()
-{
-    *alive = false;
-}
-
-void TEventSocket::FinishHandshake(const uint8_t* Rest, uint32_t Count)
-{
-    Established = true;
-    const std::shared_ptr<bool> stillAlive = alive;
-    DoConnect();
-    if (!*stillAlive || Count == 0)
-        return;
-    RecvData = Rest;
-    RecvLength = Count;
-    TEventSocket::DoReceive();
-}
-
 void TEventSocket::DoError()
 {
     TProxySocket::DoError();

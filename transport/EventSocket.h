@@ -13,8 +13,6 @@
 // the proxy handshakes derive from it. A handler may destroy the socket that called it.
 class TEventSocket : public TProxySocket {
 public:
-    ~TEventSocket() override;
-
     std::function<void(TEventSocket* Sender)> OnConnect;
     // ErrorType is always ERR_SOCKET; ErrorMsg is a copy of ErrorText.
     std::function<void(TEventSocket* Sender, TErrorType ErrorType, std::string ErrorMsg)> OnError;
@@ -27,10 +25,9 @@ public:
     std::function<void(TEventSocket* Sender)> OnDataSent;
 
 protected:
-    // The handshake is done: Established is set, the connect reaction reaches the owner, and the
-    // bytes that followed the proxy's last answer in the same block (Count may be 0) reach it
-    // once as received data, unless the owner destroyed the socket on connect.
-    void FinishHandshake(const uint8_t* Rest, uint32_t Count);
+    // Expires with the socket, so that a reaction that raised an event can tell whether its
+    // handler destroyed the socket.
+    std::weak_ptr<bool> Alive() const { return alive; }
 
     // A socket that reports the bare connection at once, before any handshake (the tunnel's
     // request socket, whose owner writes the request).
@@ -44,7 +41,5 @@ protected:
     void DoDataSent() override;
 
 private:
-    // Cleared by the destructor, so that a reaction that raised an event can tell whether its
-    // handler destroyed the socket.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

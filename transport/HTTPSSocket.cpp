@@ -1,5 +1,6 @@
 #include "transport/HTTPSSocket.h"
 
+#include "common/ICQLang.h"
 #include "transport/HttpProxyText.h"
 
 #include <algorithm>
@@ -21,23 +22,8 @@ std::string DottedAddress(uint32_t Address)
 
 }  // namespace
 
-void THTTPSSocket::DoConnect()
-{
-    const bool handshake = !Established;
-    TEventSocket::DoConnect();
-    if (handshake)
-        SendRequest();
-}
-
-void THTTPSSocket::DoReceive()
-{
-    if (Established)
-        TEventSocket::DoReceive();
-    else
-        FeedAnswer(RecvData, RecvLength);
-}
-
-void THTTPSSocket::SendRequest()
+// The authorization line goes out like the others; the log masks its credential.
+void THTTPSSocket::StartHandshake()
 {
     headerCount = 0;
     const std::string target = ProxyResolve ? DestHost : DottedAddress(DestAddress);
@@ -48,14 +34,13 @@ void THTTPSSocket::SendRequest()
     SendString("\r\n");
 }
 
-// A header that fills the area without ending is refused like a bad status.
-void THTTPSSocket::FeedAnswer(const uint8_t* Bytes, uint32_t Count)
+void THTTPSSocket::FeedHandshake(const uint8_t* Bytes, uint32_t Count)
 {
     for (uint32_t i = 0; i < Count; ++i) {
         header[headerCount++] = Bytes[i];
         if (!HeaderEnded(header.data(), headerCount)) {
             if (headerCount == header.size()) {
-                FailWithStatus();
+                RefuseHandshake(HttpHeaderTooLongText(ErrorLanguage), Refusal::Error);
                 return;
             }
             continue;
@@ -73,7 +58,5 @@ void THTTPSSocket::FailWithStatus()
     std::string status = StatusText(header.data(), headerCount);
     std::transform(status.begin(), status.end(), status.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    SetError(0, InvalidStatusText);
-    ErrorText += status;
-    DoError();
+    RefuseHandshake(::ErrorText(ErrorLanguage, InvalidStatusText) + status, Refusal::Error);
 }

@@ -1,6 +1,7 @@
 #include "transport/HTTPSocket.h"
 
 #include "transport/HttpProxyText.h"
+#include "transport/TransportLog.h"
 
 #include <algorithm>
 #include <string_view>
@@ -42,6 +43,11 @@ std::string THTTPSocket::FirstHostToResolve() const
     return {};
 }
 
+std::string THTTPSocket::LogName() const
+{
+    return TEventSocket::LogName() + " (HTTP tunnel request to " + DestHost + ":" + std::to_string(DestPort) + ")";
+}
+
 void THTTPSocket::DoConnect()
 {
     count = 0;
@@ -75,6 +81,8 @@ void THTTPSocket::Collect(const uint8_t* Bytes, uint32_t Count)
             }
         }
         if (count == expectedBody) {
+            if (i + 1 < Count)
+                qCWarning(lcTransport, "%s: %u bytes after the response body dropped", LogName().c_str(), Count - i - 1);
             Established = true;
             RecvData = response.data();
             RecvLength = count;
@@ -105,6 +113,7 @@ bool THTTPSocket::AcceptHeader()
 
 void THTTPSocket::Fail(int Number, const std::string& Detail)
 {
+    qCDebug(lcTransport, "%s: the proxy's response was refused", LogName().c_str());
     SetError(0, Number);
     ErrorText += Detail;
     DoError();

@@ -20,6 +20,7 @@ public:
 protected:
     // The proxy reaches the gateway by the name in the request; nothing to look up here.
     std::string FirstHostToResolve() const override;
+    std::string LogName() const override;
     void DoConnect() override;
     void DoReceive() override;
 

@@ -13,4 +13,5 @@ public:
 protected:
     void StartHandshake() override;
     void FeedHandshake(const uint8_t* Bytes, uint32_t Count) override;
+    const char* ProxyKind() const override { return "SOCKS4"; }
 };

@@ -5,22 +5,20 @@
 
 namespace {
 
-enum SOCKS5Text { NoMethodText = 16, AuthenticationText = 17, CannotConnectText = 18 };
+enum SOCKS5Text { AuthenticationText = 17, CannotConnectText = 18 };
 
 constexpr uint8_t Version = 5;
 constexpr uint8_t NoAuthentication = 0;
 constexpr uint8_t UserPassword = 2;
-constexpr uint8_t NoAcceptableMethod = 255;
 constexpr uint8_t ConnectCommand = 1;
-enum AddressType : uint8_t { IPv4Address = 1, DomainName = 3, IPv6Address = 4 };
+enum AddressType : uint8_t { IPv4Address = 1, DomainName = 3 };
 
 }  // namespace
 
 // Values too long for their request areas fail before anything is sent.
 void TSOCKS5Socket::StartHandshake()
 {
-    stage = Stage::MethodSelection;
-    ReplyCount = 0;
+    replies.Restart();
     if (ProxyResolve && DestHost.size() > MaxHostLength) {
         FailHandshake(CannotConnectText);
         return;
@@ -36,40 +34,24 @@ void TSOCKS5Socket::StartHandshake()
 void TSOCKS5Socket::FeedHandshake(const uint8_t* Bytes, uint32_t Count)
 {
     for (uint32_t i = 0; i < Count; ++i) {
-        CollectReplyByte(Bytes[i]);
-        if (stage == Stage::MethodSelection && ReplyCount == 2) {
-            ReplyCount = 0;
-            if (Reply[1] == NoAcceptableMethod) {
-                FailHandshake(NoMethodText);
-                return;
-            }
+        switch (replies.Feed(Bytes[i])) {
+        case TSocks5ReplyReader::Step::NeedMore:
+            break;
+        case TSocks5ReplyReader::Step::SendAuthentication:
             // The proxy may ask for a password even when none was offered.
-            if (Reply[1] == UserPassword && !CredentialsFit()) {
+            if (!CredentialsFit()) {
                 FailHandshake(AuthenticationText);
                 return;
             }
-            stage = Reply[1] == UserPassword ? Stage::Authentication : Stage::ConnectReply;
-            if (stage == Stage::Authentication)
-                SendAuthentication();
-            else
-                SendConnectRequest();
-        } else if (stage == Stage::Authentication && ReplyCount == 2) {
-            ReplyCount = 0;
-            if (Reply[1] != 0) {
-                FailHandshake(AuthenticationText);
-                return;
-            }
-            stage = Stage::ConnectReply;
+            SendAuthentication();
+            break;
+        case TSocks5ReplyReader::Step::SendConnectRequest:
             SendConnectRequest();
-        } else if (stage == Stage::ConnectReply) {
-            const int size = ConnectReplySize();
-            if (size < 0 || (ReplyCount >= 2 && (Reply[0] != Version || Reply[1] != 0))) {
-                FailHandshake(CannotConnectText);
-                return;
-            }
-            if (size == 0 || ReplyCount < size)
-                continue;
-            ReplyCount = 0;
+            break;
+        case TSocks5ReplyReader::Step::Refused:
+            FailHandshake(replies.RefusalText());
+            return;
+        case TSocks5ReplyReader::Step::Connected:
             FinishHandshake(Bytes + i + 1, Count - i - 1);
             return;
         }
@@ -86,8 +68,9 @@ void TSOCKS5Socket::SendAuthentication()
     std::string request{1, static_cast<char>(ProxyUserID.size())};
     request += ProxyUserID;
     request += static_cast<char>(ProxyPass.size());
+    const std::size_t passwordAt = request.size();
     request += ProxyPass;
-    SendString(request);
+    SendWithSecret(request, passwordAt, ProxyPass.size());
 }
 
 void TSOCKS5Socket::SendConnectRequest()
@@ -104,21 +87,4 @@ void TSOCKS5Socket::SendConnectRequest()
     request += static_cast<char>(DestPort >> 8);
     request += static_cast<char>(DestPort & 0xFF);
     SendString(request);
-}
-
-// Version, reply code, reserved, address type, the address, the port.
-int TSOCKS5Socket::ConnectReplySize() const
-{
-    if (ReplyCount < 4)
-        return 0;
-    switch (Reply[3]) {
-    case IPv4Address:
-        return 4 + 4 + 2;
-    case IPv6Address:
-        return 4 + 16 + 2;
-    case DomainName:
-        return ReplyCount < 5 ? 0 : 4 + 1 + Reply[4] + 2;
-    default:
-        return -1;
-    }
 }

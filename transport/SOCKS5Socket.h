@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transport/SOCKSSocket.h"
+#include "transport/Socks5ReplyReader.h"
 
 #include <cstddef>
 
@@ -16,16 +17,12 @@ public:
 protected:
     void StartHandshake() override;
     void FeedHandshake(const uint8_t* Bytes, uint32_t Count) override;
+    const char* ProxyKind() const override { return "SOCKS5"; }
 
 private:
-    enum class Stage { MethodSelection, Authentication, ConnectReply };
-
     bool CredentialsFit() const;
     void SendAuthentication();
     void SendConnectRequest();
-    // The length of the connect reply collected so far, read from its address type: 0 while
-    // not yet known, -1 for an address type the protocol does not have.
-    int ConnectReplySize() const;
 
-    Stage stage = Stage::MethodSelection;
+    TSocks5ReplyReader replies;
 };

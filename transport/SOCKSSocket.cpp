@@ -1,25 +1,10 @@
 #include "transport/SOCKSSocket.h"
 
-void TSOCKSSocket::DoConnect()
-{
-    const bool handshake = !Established;
-    TEventSocket::DoConnect();
-    if (handshake)
-        StartHandshake();
-}
-
-void TSOCKSSocket::DoReceive()
-{
-    if (Established)
-        TEventSocket::DoReceive();
-    else
-        FeedHandshake(RecvData, RecvLength);
-}
+#include "common/ICQLang.h"
 
 void TSOCKSSocket::FailHandshake(int Number)
 {
-    SetError(0, Number);
-    DoConnectError();
+    RefuseHandshake(::ErrorText(ErrorLanguage, Number), Refusal::ConnectError);
 }
 
 void TSOCKSSocket::CollectReplyByte(uint8_t Byte)

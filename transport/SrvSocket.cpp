@@ -2,6 +2,7 @@
 
 #include "transport/MySocket.h"
 #include "transport/TCPServer.h"
+#include "transport/TransportLog.h"
 
 #include <utility>
 
@@ -41,6 +42,7 @@ uint16_t TSrvSocket::BoundPort() const
 void TSrvSocket::Accept(int Handle)
 {
     if (!OnAccept) {
+        qCWarning(lcTransport, "a connection accepted without an accept handler was closed");
         ::close(Handle);
         return;
     }

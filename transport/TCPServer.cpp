@@ -4,9 +4,12 @@
 #include "transport/ListenPorts.h"
 #include "transport/MainThreadCall.h"
 #include "transport/ThreadReaper.h"
+#include "transport/TransportLog.h"
 
 #include <atomic>
 #include <cerrno>
+#include <fstream>
+#include <system_error>
 #include <utility>
 
 #include <netinet/in.h>
@@ -19,7 +22,14 @@ namespace {
 
 enum ServerErrorText { AcceptFailedText = 21, BindFailedText = 22, ListenFailedText = 23 };
 
-constexpr int Backlog = 5;
+// The longest queue of connections waiting for accept that the system allows: a burst of peers
+// connecting at once is queued rather than left to retry their connects after a second.
+int ListenBacklog()
+{
+    int most = 0;
+    std::ifstream("/proc/sys/net/core/somaxconn") >> most;
+    return most > 0 ? most : SOMAXCONN;
+}
 
 // Errors after which the listener is still sound: a connection that went away before it was
 // taken, or a signal. Linux reports pending network errors of the new connection through accept.
@@ -81,8 +91,11 @@ void TTCPServer::Acceptor::Run(const std::function<void(int)>& accepted, const s
         const int handle = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (handle < 0) {
             const int error = errno;
-            if (Transient(error))
+            if (Transient(error)) {
+                qCWarning(lcTransport, "a connection was lost before it was accepted: %s",
+                          std::system_category().message(error).c_str());
                 continue;
+            }
             if (!stop)
                 delivery.Run([&] { failed(error); });
             break;
@@ -93,8 +106,10 @@ void TTCPServer::Acceptor::Run(const std::function<void(int)>& accepted, const s
             taken = true;
             accepted(handle);
         });
-        if (!taken)
+        if (!taken) {
+            qCDebug(lcTransport, "a connection accepted while the server stopped was closed");
             ::close(handle);
+        }
     }
     finished = true;
 }
@@ -119,12 +134,13 @@ bool TTCPServer::Listen()
     address.sin_port = htons(Port);
     if (::bind(next->listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return Fail(errno, BindFailedText);
-    if (::listen(next->listener, Backlog) != 0)
+    if (::listen(next->listener, ListenBacklog()) != 0)
         return Fail(errno, ListenFailedText);
     next->bell = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (next->bell < 0)
         return Fail(errno, ListenFailedText);
     acceptor = next;
+    qCDebug(lcTransport, "listening on port %u", unsigned{BoundPort()});
     thread = std::thread([shared = std::move(next), this] {
         shared->Run([this](int Handle) { Accepted(Handle); },
                     [this](int Code) {
@@ -171,6 +187,7 @@ void TTCPServer::DoError()
 
 bool TTCPServer::Fail(int Code, int TextNumber)
 {
+    qCDebug(lcTransport, "listening server on port %u failed: %s", unsigned{Port}, std::system_category().message(Code).c_str());
     ErrorCode = static_cast<uint16_t>(Code);
     ErrorText = ::ErrorText(ErrorLanguage, TextNumber);
     DoError();
@@ -180,6 +197,7 @@ bool TTCPServer::Fail(int Code, int TextNumber)
 void TTCPServer::Accepted(int Handle)
 {
     if (!OnAcceptHandle) {
+        qCWarning(lcTransport, "a connection accepted without an accept handler was closed");
         ::close(Handle);
         return;
     }

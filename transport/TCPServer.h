@@ -20,8 +20,8 @@ public:
     TTCPServer(const TTCPServer&) = delete;
     TTCPServer& operator=(const TTCPServer&) = delete;
 
-    // Binds to Port (0: the system chooses) on the listen address and starts accepting. A bind or
-    // listen failure is reported through DoError at once; the result says whether it listens.
+    // Binds to Port (0: the system chooses) on the listen address and starts accepting, with the
+    // longest queue of waiting connections that the system allows. A bind or listen failure is reported through DoError at once; the result says whether it listens.
     bool Listen();
     // Ends the accept thread and closes the listening socket; nothing is delivered afterwards.
     // May be called from inside the server's own callbacks.

@@ -2,7 +2,9 @@
 
 #include "transport/HttpProxyText.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -114,9 +116,22 @@ bool ReadTunnelSession(const TunnelRecord& Record, TunnelSession& Session)
     at += 2;
     if (Record.Length < at + hostLength + 2)
         return false;
+    std::string host(reinterpret_cast<const char*>(Record.Bytes + at), hostLength);
+    if (!IsTunnelSessionHost(host))
+        return false;
     Session.Id = digits;
-    Session.Host.assign(reinterpret_cast<const char*>(Record.Bytes + at), hostLength);
+    Session.Host = std::move(host);
     at += hostLength;
     Session.Port = static_cast<uint16_t>(Record.Bytes[at] | Record.Bytes[at + 1] << 8);
     return true;
+}
+
+// The host goes into every later request to the operator's proxy: a CR LF or blank in it would
+// add headers or a second request of the gateway's making.
+bool IsTunnelSessionHost(const std::string& Host)
+{
+    return !Host.empty() && std::all_of(Host.begin(), Host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+               c == ':' || c == '[' || c == ']';
+    });
 }

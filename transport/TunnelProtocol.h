@@ -55,5 +55,8 @@ struct TunnelSession {
 
 // Reads a session-start record: four 32-bit values from offset 10 (the session id), a host with
 // its 16-bit length and a port read least significant byte first. False when the record is too
-// short to hold them.
+// short to hold them, or when the host is no host name or address.
 bool ReadTunnelSession(const TunnelRecord& Record, TunnelSession& Session);
+// Whether Host may stand in a request line and a "host:" header: not empty, and only letters,
+// digits, ".", "-", ":", "[" and "]" (names, IPv4 and bracketed IPv6 addresses).
+bool IsTunnelSessionHost(const std::string& Host);

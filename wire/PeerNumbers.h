@@ -6,6 +6,8 @@
 // spoken. Message types are those of every channel (ProtocolConstants).
 
 namespace PeerCommand {
+// The acknowledgement of a peer init (01 00 00 00): passed on like any packet, and expected.
+constexpr uint8_t InitAck = 0x01;
 constexpr uint8_t Message = 0x02;
 constexpr uint8_t Init2 = 0x03;
 constexpr uint8_t Init = 0xFF;

@@ -31,7 +31,7 @@ protected:
         client.ICQPort = server->LoginPort();
         client.UIN = Uin;
         client.Password = "secret";
-        client.OnConnectionFailed = [this](TICQClient*) { ++failures; };
+        client.OnConnectionFailed = [this](TICQClient*, TSessionEnd) { ++failures; };
         reconnector = std::make_unique<Reconnector>(
             client, [this](const std::string& line) { log.push_back(AnsiToUtf8(line)); }, [this] { ++refusals; },
             ReconnectBackoff{50ms, 400ms});
@@ -70,13 +70,13 @@ TEST(ReconnectorSetUp, GivesALoginWithoutAnAnswerAnEndAndPutsTheHandlersBack)
 {
     TICQClient client;
     int failures = 0;
-    client.OnConnectionFailed = [&](TICQClient*) { ++failures; };
+    client.OnConnectionFailed = [&](TICQClient*, TSessionEnd) { ++failures; };
     {
         const Reconnector reconnector(client, [](const std::string&) {}, [] {});
         EXPECT_EQ(client.ConnectionTimeout, Reconnector::LoginTimeoutSeconds);
     }
     ASSERT_TRUE(client.OnConnectionFailed);
-    client.OnConnectionFailed(&client);
+    client.OnConnectionFailed(&client, END_CONNECTION_LOST);
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(client.OnLogin);
 }

@@ -233,7 +233,8 @@ TEST_F(ResponderSession, ProxyRefusalLogsTheProxysTextAndTheFailure)
     proxy.Send(std::string("\x05\xFF", 2));
     const std::string failed = Utf8ToAnsi("Не удалось установить подключение с сервером !");
     ASSERT_TRUE(WaitUntil([&] { return std::count(view_.mainLog.begin(), view_.mainLog.end(), failed) > 0; }));
-    EXPECT_EQ(view_.mainLog, (Lines{"Auth methods are not supported by SOCKS5 server", failed}));
+    // The proxy's text, in the bot's language like every other error text.
+    EXPECT_EQ(view_.mainLog, (Lines{ErrorText(LANG_RU, 16), failed}));
 }
 
 }  // namespace

@@ -50,3 +50,19 @@ TEST(ErrorTextTest, NumbersOutsideTheTableGiveTheEmptyTextInEveryLanguage)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ErrorTextTest, HeaderTooLongHasATextInEveryLanguageAndCodePage)
+{
+    EXPECT_EQ(HttpHeaderTooLongText(LANG_EN), "Http proxy returned a header that is too long");
+    EXPECT_EQ(HttpHeaderTooLongText(LANG_RU),
+              "HTTP \xEF\xF0\xEE\xEA\xF1\xE8 \xE2\xE5\xF0\xED\xF3\xEB\xE0 \xF1\xEB\xE8\xF8\xEA\xEE\xEC "
+              "\xE4\xEB\xE8\xED\xED\xFB\xE9 \xE7\xE0\xE3\xEE\xEB\xEE\xE2\xEE\xEA");
+    EXPECT_EQ(HttpHeaderTooLongText(LANG_HU), "A Http proxy t\xFAl hossz\xFA fejl\xE9\x63\x65t adott vissza");
+    EXPECT_EQ(HttpHeaderTooLongText(LANG_NO), "Http proxy returnerte en for lang header");
+    EXPECT_EQ(HttpHeaderTooLongText(LANG_DE), "Http Proxy gab einen zu langen Header zur\xFC\x63k");
+    EXPECT_EQ(HttpHeaderTooLongText(TICQLangType(5)), "");
+}
+
+}  // namespace

@@ -68,7 +68,7 @@ protected:
             sender->SendText(std::stoul(uin), "re: " + text);
         };
         Client.OnDirectPacketAck = [this](TICQClient*, uint16_t id) { log.push_back("ack " + std::to_string(id)); };
-        Client.OnError = [this](TICQClient*, TErrorType type, std::string text) {
+        Client.OnError = [this](TICQClient*, TErrorType type, std::string text, int) {
             log.push_back("error " + std::to_string(type) + " " + text);
         };
     }

@@ -1,6 +1,7 @@
 #include "direct/DirectControl.h"
 
 #include "direct/PeerPackets.h"
+#include "support/LogCapture.h"
 #include "support/PacketHex.h"
 #include "support/V8Peer.h"
 #include "support/WaitUntil.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -51,6 +53,8 @@ protected:
         SetPortRange(1, 0);  // no port of the range: the system chooses, and the test asks which
         manager = std::make_unique<TDirectControl>(OwnUin);
         SetPortRange(3000, 50000);
+        // Every report of every connection, the same text within seconds included.
+        manager->RepeatWindow = 0ms;
         manager->OnDCError = [this](TicqDCM* sender, TErrorType type, std::string text) {
             EXPECT_EQ(sender, manager.get());
             EXPECT_EQ(type, ERR_INTERNAL);
@@ -260,12 +264,12 @@ TEST_F(DirectControlTest, IdleStrangersAreBoundedAndClosedAfterTheLimit)
             closed += stranger->Closed() ? 1 : 0;
         return closed;
     };
-    // One at a time, so the listen backlog never fills: each is held, or closed at accept once
-    // the bound is reached.
+    // One at a time: each is held, and once the bound is reached each closes the oldest one held.
     for (std::size_t i = 0; i < 100; ++i) {
         strangers.push_back(Connect());
         ASSERT_TRUE(WaitUntil([&] {
-            return i < TicqDCM::MaxUnidentified ? manager->UnidentifiedCount() == i + 1 : strangers.back()->Closed();
+            return i < TicqDCM::MaxUnidentified ? manager->UnidentifiedCount() == i + 1
+                                                : strangers[i - TicqDCM::MaxUnidentified]->Closed();
         }, 30s)) << i;
     }
     EXPECT_EQ(manager->UnidentifiedCount(), TicqDCM::MaxUnidentified);
@@ -307,6 +311,88 @@ TEST_F(DirectControlTest, PacketTargetMayDestroyTheManagerFromInsideTheConnectio
     peer->SendRaw(std::string{2, 0} + "ab" + std::string{2, 0} + "cd");
     EXPECT_TRUE(WaitUntil([&] { return manager == nullptr; }));
     EXPECT_TRUE(WaitUntil([&] { return peer->Closed(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// A stranger who reconnects whenever it is closed cannot shut a genuine peer out.
+TEST_F(DirectControlTest, GenuinePeerGetsInWhileStrangersHoldEverySlot)
+{
+    std::vector<std::unique_ptr<V8Peer>> strangers;
+    for (std::size_t i = 0; i < TicqDCM::MaxUnidentified; ++i) {
+        strangers.push_back(Connect());
+        ASSERT_TRUE(WaitUntil([&] { return manager->UnidentifiedCount() == i + 1; })) << i;
+    }
+    auto contact = Connect();
+    ASSERT_TRUE(contact->Handshake(Contact, OwnUin));
+    EXPECT_TRUE(WaitUntil([&] { return strangers.front()->Closed(); }));
+    EXPECT_FALSE(strangers.back()->Closed());
+    EXPECT_EQ(manager->UnidentifiedCount(), TicqDCM::MaxUnidentified - 1);
+    EXPECT_TRUE(PassesMessagesOn(*contact));
+}
+
+TEST_F(DirectControlTest, OnlyTheMostRecentlyAnnouncedContactsAreKept)
+{
+    auto peer = Connect();
+    ASSERT_TRUE(peer->Handshake(Contact, OwnUin));
+    // Contact was announced first, OtherContact second; these fill the table.
+    for (uint32_t uin = 5000; uin < 5000 + TicqDCM::MaxPeers - 2; ++uin)
+        manager->AddPeer(uin, uin, 0x0100007F, 0x0100007F, 4000);
+    ASSERT_NE(manager->FindPeer(Contact.Uin), nullptr);
+    manager->AddPeer(OtherContact.Uin, OtherContact.Cookie, 0x0100007F, 0x0100007F, OtherContact.Port);
+    ASSERT_NE(manager->FindPeer(Contact.Uin), nullptr);
+    manager->AddPeer(999999, 1, 0x0100007F, 0x0100007F, 4000);
+    EXPECT_EQ(manager->FindPeer(Contact.Uin), nullptr);
+    EXPECT_NE(manager->FindPeer(OtherContact.Uin), nullptr);
+    EXPECT_NE(manager->FindPeer(5000), nullptr);
+    EXPECT_NE(manager->FindPeer(999999), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return peer->Closed(); }));
+    EXPECT_TRUE(WaitUntil([&] { return manager->ConnectionCount() == 0; }));
+    auto again = Connect();
+    again->Send(V8Peer::PeerInit(Contact, OwnUin));
+    EXPECT_TRUE(WaitUntil([&] { return again->Closed(); }));
+}
+
+// Garbage from many peers writes its line once, and the count of the repeats when the window ends.
+TEST_F(DirectControlTest, SameReportWithinTheWindowBecomesOneLineWithACount)
+{
+    manager->RepeatWindow = 1000ms;
+    std::vector<std::unique_ptr<V8Peer>> peers;
+    for (int i = 0; i < 10; ++i)
+        peers.push_back(Connect());
+    for (auto& peer : peers)
+        peer->SendRaw(BytesOf("01 20"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::all_of(peers.begin(), peers.end(), [](const auto& peer) { return peer->Closed(); });
+    }));
+    EXPECT_EQ(errors, std::vector<std::string>{"Buffer Overrun Error"});
+    ASSERT_TRUE(WaitUntil([&] { return errors.size() == 2; }));
+    EXPECT_EQ(errors[1], "Buffer Overrun Error repeated 9 times");
+    // A window with no repeats closes: the next one is reported at once.
+    WaitUntil([] { return false; }, 1200ms);
+    EXPECT_EQ(errors.size(), 2u);
+    auto late = Connect();
+    late->SendRaw(BytesOf("01 20"));
+    ASSERT_TRUE(WaitUntil([&] { return errors.size() == 3; }));
+    EXPECT_EQ(errors[2], "Buffer Overrun Error");
+}
+
+TEST_F(DirectControlTest, DropsWithoutAReportAreWarnedInTheLog)
+{
+    parrox::test::LogCapture capture("parrox.direct=true");
+    auto stranger = Connect();
+    stranger->Send(V8Peer::Message(2030, 1, 1, "spoofed"));
+    ASSERT_TRUE(WaitUntil([&] { return capture.Has(QtWarningMsg, "has not identified itself is dropped"); }))
+        << capture.All();
+    auto unknown = Connect();
+    unknown->Send(V8Peer::PeerInit({777, Contact.Cookie, 4000}, OwnUin));
+    ASSERT_TRUE(WaitUntil([&] { return unknown->Closed(); }));
+    EXPECT_TRUE(capture.Has(QtWarningMsg, "a peer init from 777, who is no announced contact")) << capture.All();
+    manager->IdentifyLimit = 100ms;
+    EXPECT_TRUE(WaitUntil([&] { return stranger->Closed(); }));
+    EXPECT_TRUE(capture.Has(QtWarningMsg, "did not identify itself within 100 ms is closed")) << capture.All();
 }
 
 }  // namespace

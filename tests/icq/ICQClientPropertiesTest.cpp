@@ -38,7 +38,7 @@ TEST(ICQClientProperties, SendTextBeforeLoginReportsNothing)
 {
     TICQClient client;
     bool reported = false;
-    client.OnError = [&](TICQClient*, TErrorType, std::string) { reported = true; };
+    client.OnError = [&](TICQClient*, TErrorType, std::string, int) { reported = true; };
     client.OnPktParse = [&](TICQClient*, const void*, uint32_t, bool) { reported = true; };
     client.SendText(12345, "hello");
     EXPECT_FALSE(reported);

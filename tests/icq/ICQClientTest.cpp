@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace parrox::test {
@@ -188,6 +189,7 @@ struct RefusalCase {
     const char* Reply;  // channel-4 data of the login reply
     TErrorType Type;
     int Text;
+    TSessionEnd End;
 };
 
 class LoginRefusal : public SessionFixture, public ::testing::WithParamInterface<RefusalCase> {};
@@ -195,6 +197,12 @@ class LoginRefusal : public SessionFixture, public ::testing::WithParamInterface
 TEST_P(LoginRefusal, IsReportedThenFails)
 {
     const RefusalCase& c = GetParam();
+    std::vector<int> numbers;
+    std::vector<TSessionEnd> ends;
+    const EventSubscription errors =
+        Client.OnError.Listen([&](TICQClient*, TErrorType, std::string, int number) { numbers.push_back(number); });
+    const EventSubscription failures =
+        Client.OnConnectionFailed.Listen([&](TICQClient*, TSessionEnd end) { ends.push_back(end); });
     Server.SetLoginReply(BytesOf(c.Reply));
     Client.SignOn(0, false);
     ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
@@ -203,6 +211,8 @@ TEST_P(LoginRefusal, IsReportedThenFails)
     EXPECT_EQ(Events(), (std::vector<std::string>{
                             "error " + std::to_string(c.Type) + " " + ErrorText(LANG_EN, c.Text), "failed"}));
     EXPECT_EQ(Client.GetLastError(), ErrorText(LANG_EN, c.Text));
+    EXPECT_EQ(numbers, std::vector<int>{c.Text});
+    EXPECT_EQ(ends, std::vector<TSessionEnd>{c.End});
     EXPECT_EQ(Server.ConnectionCount(), 1);
     EXPECT_EQ(Server.Frames().size(), 1u);  // the login packet alone
 }
@@ -210,21 +220,21 @@ TEST_P(LoginRefusal, IsReportedThenFails)
 INSTANTIATE_TEST_SUITE_P(
     Replies, LoginRefusal,
     ::testing::Values(
-        RefusalCase{"ErrorPage", "00 01 00 02 31 31 | 00 04 00 04 68 74 74 70", ERR_LOGIN, 6},
-        RefusalCase{"TodaysWrongPassword", "00 01 00 02 31 31 | 00 08 00 02 00 05 | 00 0C 00 02 61 62", ERR_LOGIN, 6},
-        RefusalCase{"RateLimited", "00 01 00 02 31 31 | 00 08 00 02 00 18", ERR_LOGIN, 7},
-        RefusalCase{"ReconnectingTooFast", "00 01 00 02 31 31 | 00 08 00 02 00 1D", ERR_LOGIN, 7},
-        RefusalCase{"EmptyErrorCode", "00 01 00 02 31 31 | 00 08 00 00", ERR_LOGIN, 6},
-        RefusalCase{"FirstTlvNotUin", "00 05 00 02 31 31", ERR_PROTOCOL, 5},
+        RefusalCase{"ErrorPage", "00 01 00 02 31 31 | 00 04 00 04 68 74 74 70", ERR_LOGIN, 6, END_LOGIN_REFUSED},
+        RefusalCase{"TodaysWrongPassword", "00 01 00 02 31 31 | 00 08 00 02 00 05 | 00 0C 00 02 61 62", ERR_LOGIN, 6, END_LOGIN_REFUSED},
+        RefusalCase{"RateLimited", "00 01 00 02 31 31 | 00 08 00 02 00 18", ERR_LOGIN, 7, END_RATE_LIMITED},
+        RefusalCase{"ReconnectingTooFast", "00 01 00 02 31 31 | 00 08 00 02 00 1D", ERR_LOGIN, 7, END_RATE_LIMITED},
+        RefusalCase{"EmptyErrorCode", "00 01 00 02 31 31 | 00 08 00 00", ERR_LOGIN, 6, END_LOGIN_REFUSED},
+        RefusalCase{"FirstTlvNotUin", "00 05 00 02 31 31", ERR_PROTOCOL, 5, END_PROTOCOL},
         RefusalCase{"CookieBeforeAddress", "00 01 00 02 31 31 | 00 06 00 01 41 | 00 05 00 03 61 3A 31", ERR_PROTOCOL,
-                    5},
-        RefusalCase{"UnknownSecondTlv", "00 01 00 02 31 31 | 00 07 00 00", ERR_PROTOCOL, 5},
-        RefusalCase{"AddressWithoutCookie", "00 01 00 02 31 31 | 00 05 00 03 61 3A 31", ERR_PROTOCOL, 5},
+                    5, END_PROTOCOL},
+        RefusalCase{"UnknownSecondTlv", "00 01 00 02 31 31 | 00 07 00 00", ERR_PROTOCOL, 5, END_PROTOCOL},
+        RefusalCase{"AddressWithoutCookie", "00 01 00 02 31 31 | 00 05 00 03 61 3A 31", ERR_PROTOCOL, 5, END_PROTOCOL},
         RefusalCase{"PortZero", "00 01 00 02 31 31 | 00 05 00 0B 31 32 37 2E 30 2E 30 2E 31 3A 30 | 00 06 00 01 41",
-                    ERR_PROTOCOL, 5},
+                    ERR_PROTOCOL, 5, END_PROTOCOL},
         RefusalCase{"NoColon", "00 01 00 02 31 31 | 00 05 00 09 31 32 37 2E 30 2E 30 2E 31 | 00 06 00 01 41",
-                    ERR_PROTOCOL, 5},
-        RefusalCase{"TruncatedTlv", "00 01 00 02 31 31 | 00 05 00 40 31", ERR_PROTOCOL, 5}),
+                    ERR_PROTOCOL, 5, END_PROTOCOL},
+        RefusalCase{"TruncatedTlv", "00 01 00 02 31 31 | 00 05 00 40 31", ERR_PROTOCOL, 5, END_PROTOCOL}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(ClientSession, WrongPasswordIsABadPasswordInTheChosenLanguage)
@@ -240,10 +250,14 @@ TEST_F(ClientSession, SilentLoginServerTimesOut)
 {
     Server.SetLoginHello(false);
     Client.ConnectionTimeout = 1;
+    std::vector<TSessionEnd> ends;
+    const EventSubscription failures =
+        Client.OnConnectionFailed.Listen([&](TICQClient*, TSessionEnd end) { ends.push_back(end); });
     Client.SignOn(0, false);
     ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); }));
     EXPECT_EQ(Events(), (std::vector<std::string>{
                             "error " + std::to_string(ERR_CONNTIMEOUT) + " " + ErrorText(LANG_EN, 9), "failed"}));
+    EXPECT_EQ(ends, std::vector<TSessionEnd>{END_TIMEOUT});
     EXPECT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
 }
 
@@ -345,7 +359,7 @@ TEST_F(ClientSession, ServerDisconnectNoticeEndsTheSession)
 {
     SignOnAndWait();
     bool loggedInWhenFailed = true;
-    Client.OnConnectionFailed = [&](TICQClient* sender) {
+    Client.OnConnectionFailed = [&](TICQClient* sender, TSessionEnd) {
         loggedInWhenFailed = sender->IsLoggedIn();
         Log.push_back("failed");
     };
@@ -355,6 +369,38 @@ TEST_F(ClientSession, ServerDisconnectNoticeEndsTheSession)
     EXPECT_FALSE(loggedInWhenFailed);
     EXPECT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
 }
+
+struct SessionEndCase {
+    const char* Name;
+    std::function<void(OscarTestServer&)> End;
+    TSessionEnd Reason;
+};
+
+class SessionEnd : public SessionFixture, public ::testing::WithParamInterface<SessionEndCase> {};
+
+TEST_P(SessionEnd, CarriesWhyTheSessionEnded)
+{
+    SignOnAndWait();
+    std::vector<TSessionEnd> ends;
+    const EventSubscription failures =
+        Client.OnConnectionFailed.Listen([&](TICQClient*, TSessionEnd end) { ends.push_back(end); });
+    GetParam().End(Server);
+    ASSERT_TRUE(WaitFor([&] { return !ends.empty(); }));
+    EXPECT_EQ(ends, std::vector<TSessionEnd>{GetParam().Reason});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SessionEnd,
+    ::testing::Values(
+        SessionEndCase{"Dropped", [](OscarTestServer& server) { server.DropConnections(); }, END_CONNECTION_LOST},
+        SessionEndCase{"AnotherClient",
+                       [](OscarTestServer& server) { server.SendDisconnectNotice(1, "Another client signed on"); },
+                       END_SIGNED_ON_ELSEWHERE},
+        SessionEndCase{"OtherNotice", [](OscarTestServer& server) { server.SendDisconnectNotice(2, "Bye"); },
+                       END_SERVER_NOTICE},
+        SessionEndCase{"BrokenFrame", [](OscarTestServer& server) { server.SendRaw(BytesOf("2B 02 00 01 00 00")); },
+                       END_PROTOCOL}),
+    [](const ::testing::TestParamInfo<SessionEndCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(ClientSession, DroppedSessionFailsOnce)
 {
@@ -390,8 +436,8 @@ TEST(ClientLifetime, DestroyingTheClientMidSessionRaisesNothingAndLeavesNothingR
         client->UIN = 123456;
         client->Password = "secret";
         int events = 0;
-        client->OnConnectionFailed = [&](TICQClient*) { ++events; };
-        client->OnError = [&](TICQClient*, TErrorType, std::string) { ++events; };
+        client->OnConnectionFailed = [&](TICQClient*, TSessionEnd) { ++events; };
+        client->OnError = [&](TICQClient*, TErrorType, std::string, int) { ++events; };
         client->SignOn(0, false);
         if (stage > 0) {
             ASSERT_TRUE(WaitUntil([&] { return server.ConnectionCount() >= 2 * stage; }));

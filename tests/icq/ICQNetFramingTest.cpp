@@ -25,7 +25,7 @@ TEST_P(FramingAfterAnError, StartsAFreshFrame)
     TICQNet net;
     std::vector<TErrorType> errors;
     std::vector<std::string> frames;
-    net.OnNetError = [&errors](TICQNet*, TErrorType type, std::string) { errors.push_back(type); };
+    net.OnNetError = [&errors](TICQNet*, TErrorType type, std::string, int) { errors.push_back(type); };
     net.OnFrame = [&frames](const TFlapHeader& header, const uint8_t* data) {
         frames.push_back(HexOf(std::string_view(reinterpret_cast<const char*>(data), header.Length)));
     };

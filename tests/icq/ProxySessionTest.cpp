@@ -253,6 +253,49 @@ TEST_F(TunnelSessionTest, CloseRecordEndsTheSessionWithoutAnotherMonitorRequest)
     EXPECT_EQ(gateway.Count("/monitor"), monitors);
 }
 
+// A gateway that cannot hold a session ends the attempt at once with the proxy's text; nothing of
+// its answer reaches a later request, and it is not asked again.
+TEST_F(TunnelSessionTest, HelloAnswerWithoutAValidSessionEndsTheAttempt)
+{
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"no record", ""},
+        {"record of another type", TunnelTestGateway::RecordOf(9, "garbage")},
+        {"session start too short", TunnelTestGateway::RecordOf(2, std::string(4, '\0'))},
+        {"host with a line break", TunnelTestGateway::SessionStartRecord(1, "gw\r\nX-Injected: 1", gateway.Port())},
+        {"host with a blank", TunnelTestGateway::SessionStartRecord(1, "gw /x", gateway.Port())},
+        {"empty host", TunnelTestGateway::SessionStartRecord(1, "", gateway.Port())},
+    };
+    UseProxy(P_HTTP, gateway.Port());
+    for (const auto& c : cases) {
+        Log.clear();
+        const std::size_t before = gateway.RequestLines().size();
+        gateway.AnswerHelloWith(c.body);
+        Client.SignOn(0, false);
+        ASSERT_TRUE(WaitFor([&] { return LogHas("failed"); })) << c.name;
+        EXPECT_EQ(Events(), (std::vector<std::string>{"error 3 " + ErrorText(LANG_EN, 2), "failed"})) << c.name;
+        Idle(std::chrono::milliseconds(300));
+        const std::vector<std::string> lines = gateway.RequestLines();
+        ASSERT_EQ(lines.size(), before + 1) << c.name;
+        EXPECT_EQ(lines.back(), "GET http://http.proxy.icq.com/hello HTTP/1.0") << c.name;
+    }
+}
+
+// A gateway that answers every monitor request at once with nothing is asked again only after a
+// pause, not as fast as it answers.
+TEST_F(TunnelSessionTest, EmptyMonitorAnswersPaceTheNextRequest)
+{
+    UseProxy(P_HTTP, gateway.Port());
+    gateway.AnswerMonitorsAtOnceWith("");
+    Client.SignOn(0, false);
+    ASSERT_TRUE(WaitFor([&] { return gateway.Count("/monitor") >= 1; }));
+    Idle(TICQNet::EmptyAnswerPause * 5 / 2);
+    EXPECT_GE(gateway.Count("/monitor"), 2);
+    EXPECT_LE(gateway.Count("/monitor"), 4);
+}
+
 TEST_F(TunnelSessionTest, FramesSentBeforeTheGatewaySessionAreDiscarded)
 {
     TICQNet net;

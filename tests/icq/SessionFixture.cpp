@@ -22,8 +22,8 @@ SessionFixture::SessionFixture()
     Client.UIN = OwnUin;
     Client.Password = OwnPassword;
     Client.OnLogin = [this](TICQClient*) { Log.push_back("login"); };
-    Client.OnConnectionFailed = [this](TICQClient*) { Log.push_back("failed"); };
-    Client.OnError = [this](TICQClient*, TErrorType type, std::string text) {
+    Client.OnConnectionFailed = [this](TICQClient*, TSessionEnd) { Log.push_back("failed"); };
+    Client.OnError = [this](TICQClient*, TErrorType type, std::string text, int) {
         Log.push_back("error " + std::to_string(type) + " " + text);
     };
     Client.OnMessageRecv = [this](TICQClient*, std::string msg, std::string uin) {

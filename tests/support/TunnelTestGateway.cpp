@@ -143,6 +143,30 @@ std::vector<std::string> TunnelTestGateway::RequestLines() const
     return requestLines;
 }
 
+void TunnelTestGateway::AnswerHelloWith(const std::string& Body)
+{
+    std::lock_guard lock(mutex);
+    helloScripted = true;
+    helloBody = Body;
+}
+
+void TunnelTestGateway::AnswerMonitorsAtOnceWith(const std::string& Body)
+{
+    std::lock_guard lock(mutex);
+    monitorsAnsweredAtOnce = true;
+    monitorBody = Body;
+}
+
+std::string TunnelTestGateway::SessionStartRecord(int Number, const std::string& Host, uint16_t Port)
+{
+    return SessionStart(Number, Host, Port);
+}
+
+std::string TunnelTestGateway::RecordOf(uint16_t Type, const std::string& Payload)
+{
+    return Record(Type, std::string(8, '\0') + Payload);
+}
+
 int TunnelTestGateway::Count(const std::string& Path) const
 {
     std::lock_guard lock(mutex);
@@ -210,11 +234,24 @@ bool TunnelTestGateway::Read(Client& client)
 void TunnelTestGateway::Handle(Client& client, const std::string& header, const std::string& body)
 {
     const std::string line = header.substr(0, header.find("\r\n"));
+    std::string scripted;
+    bool answerAtOnce = false;
+    const std::string path = PathOf(line);
     {
         std::lock_guard lock(mutex);
         requestLines.push_back(line);
+        if (path.rfind("/hello", 0) == 0 && helloScripted) {
+            answerAtOnce = true;
+            scripted = helloBody;
+        } else if (path.rfind("/monitor", 0) == 0 && monitorsAnsweredAtOnce) {
+            answerAtOnce = true;
+            scripted = monitorBody;
+        }
     }
-    const std::string path = PathOf(line);
+    if (answerAtOnce) {
+        Respond(client, scripted);
+        return;
+    }
     if (path.rfind("/hello", 0) == 0) {
         const int number = ++sessionsMade;
         sessions[SessionIdOf(number)] = Session{};

@@ -31,6 +31,16 @@ public:
     // From now on data requests are read but never answered, as by a gateway that stopped taking data.
     void StallDataRequests() { stallData = true; }
 
+    // ---- A broken or hostile gateway ----
+    // Every hello from now on is answered with this body instead of a session start.
+    void AnswerHelloWith(const std::string& Body);
+    // Every monitor request from now on is answered at once with this body instead of being held.
+    void AnswerMonitorsAtOnceWith(const std::string& Body);
+    // A session-start record as this gateway writes it: session Number, the gateway Host and Port.
+    static std::string SessionStartRecord(int Number, const std::string& Host, uint16_t Port);
+    // A record of Type with the 8 bytes after the type and then Payload.
+    static std::string RecordOf(uint16_t Type, const std::string& Payload);
+
 private:
     struct Client {
         int handle = -1;
@@ -59,6 +69,10 @@ private:
     uint16_t port = 0;
     int sessionsMade = 0;
     std::atomic<bool> stallData{false};
+    bool helloScripted = false;
+    std::string helloBody;
+    bool monitorsAnsweredAtOnce = false;
+    std::string monitorBody;
     std::vector<std::unique_ptr<Client>> clients;
     std::map<std::string, Session> sessions;
     mutable std::mutex mutex;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -241,6 +244,52 @@ TEST_F(ListeningServerTest, DestroyingWhileConnectionsArriveReturns)
         Client b(busy.BoundPort());
     }
     SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+// The longest accept queue of this system, as a listener can have it.
+int SystemBacklog()
+{
+    int most = 0;
+    std::ifstream("/proc/sys/net/core/somaxconn") >> most;
+    return most > 0 ? most : SOMAXCONN;
+}
+
+// While the main thread is busy the accept thread waits for it with one connection in hand, so
+// every other connect of a burst must wait in the listen queue; those that do not fit are
+// dropped and retried by the connecting side only after a second.
+TEST_F(ListeningServerTest, BurstOfConnectsWaitsInTheQueueWhileTheMainThreadIsBusy)
+{
+    ListenAnywhere();
+    const int burst = std::min(200, SystemBacklog());
+    std::vector<int> handles;
+    for (int i = 0; i < burst; ++i) {
+        const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(server.BoundPort());
+        ::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        handles.push_back(handle);
+    }
+    std::vector<pollfd> watched;
+    for (int handle : handles)
+        watched.push_back({handle, POLLOUT, 0});
+    ::poll(watched.data(), watched.size(), 500);
+    int connected = 0;
+    for (const pollfd& entry : watched) {
+        int error = -1;
+        socklen_t length = sizeof error;
+        ::getsockopt(entry.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        connected += (entry.revents & POLLOUT) != 0 && error == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(connected, burst);
+    EXPECT_TRUE(WaitUntil([&] { return accepted.size() == std::size_t(burst); }, 10s));
+    for (int handle : handles)
+        ::close(handle);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +236,8 @@ TEST_P(Socks5FailureTest, RefusalFailsTheConnectWithTheStagesText)
 INSTANTIATE_TEST_SUITE_P(
     Stages, Socks5FailureTest,
     ::testing::Values(Socks5FailureCase{"NoAcceptableMethod", {"05 FF"}, 16},
+                      Socks5FailureCase{"MethodReplyOfAnotherVersion", {"04 02"}, 16},
+                      Socks5FailureCase{"MethodReplyOfAnotherVersionWithoutAuthentication", {"00 00"}, 16},
                       Socks5FailureCase{"AuthenticationRefused", {"05 02", "01 01"}, 17},
                       Socks5FailureCase{"ConnectRefused", {"05 02", "01 00", "05 05 00 01 00 00 00 00 00 00"}, 18},
                       Socks5FailureCase{"WrongVersion", {"05 02", "01 00", "04 00 00 01 00 00 00 00 00 00"}, 18},
@@ -404,17 +407,52 @@ TEST(HTTPSSocket, HeaderArrivingOneByteAtATimeIsRecognisedAtItsEnd)
     EXPECT_EQ(events.seen, std::vector<std::string>{"connect"});
 }
 
-TEST(HTTPSSocket, HeaderLongerThanItsAreaFailsWithTheStatusText)
+// A successful status line does not make an endless header a bad status: it has a text of its own.
+TEST(HTTPSSocket, HeaderLongerThanItsAreaFailsWithItsOwnTextInTheSocketsLanguage)
 {
-    LoopbackPeer proxy;
-    Events events;
-    auto socket = ProxySocket<THTTPSSocket>(proxy.Port(), events);
-    socket->ProxyResolve = true;
-    socket->Connect();
-    ASSERT_TRUE(Received(proxy, 10));
-    proxy.Send("HTTP/1.0 200 OK\r\nX: " + std::string(THTTPSSocket::HeaderCapacity, 'x') + "\r\n\r\n");
-    ASSERT_TRUE(WaitUntil([&] { return !events.seen.empty(); }));
-    EXPECT_EQ(events.seen, std::vector<std::string>{"error:" + ErrorText(LANG_EN, 19) + "200 ok"});
+    for (TICQLangType language : {LANG_EN, LANG_RU, LANG_DE}) {
+        LoopbackPeer proxy;
+        Events events;
+        auto socket = ProxySocket<THTTPSSocket>(proxy.Port(), events);
+        socket->ProxyResolve = true;
+        socket->ErrorLanguage = language;
+        socket->Connect();
+        ASSERT_TRUE(Received(proxy, 10));
+        proxy.Send("HTTP/1.0 200 OK\r\nX: " + std::string(THTTPSSocket::HeaderCapacity, 'x') + "\r\n\r\n");
+        ASSERT_TRUE(WaitUntil([&] { return !events.seen.empty(); }));
+        EXPECT_EQ(events.seen, std::vector<std::string>{"error:" + HttpHeaderTooLongText(language)}) << language;
+        EXPECT_EQ(socket->ErrorCode, 0);
+    }
+}
+
+// The texts of a refusal come in the language the owner gave the socket.
+TEST(ProxySocketLanguage, RefusalsAreInTheSocketsLanguage)
+{
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<TEventSocket>(uint16_t, Events&)> make;
+        std::string answer;
+        std::string expected;
+    } cases[] = {
+        {"SOCKS4", [](uint16_t port, Events& events) { return ProxySocket<TSOCKS4Socket>(port, events); },
+         BytesOf("00 5B 00 00 00 00 00 00"), "connect error:" + ErrorText(LANG_RU, 15)},
+        {"SOCKS5", [](uint16_t port, Events& events) { return ProxySocket<TSOCKS5Socket>(port, events); },
+         BytesOf("05 FF"), "connect error:" + ErrorText(LANG_RU, 16)},
+        {"HTTPS", [](uint16_t port, Events& events) { return ProxySocket<THTTPSSocket>(port, events); },
+         "HTTP/1.0 403 Forbidden\r\n\r\n", "error:" + ErrorText(LANG_RU, 19) + "403 forbidden"},
+    };
+    for (const auto& c : cases) {
+        LoopbackPeer proxy;
+        Events events;
+        auto socket = c.make(proxy.Port(), events);
+        socket->ProxyResolve = true;
+        socket->ErrorLanguage = LANG_RU;
+        socket->Connect();
+        ASSERT_TRUE(Received(proxy, 3)) << c.name;
+        proxy.Send(c.answer);
+        ASSERT_TRUE(WaitUntil([&] { return !events.seen.empty(); })) << c.name;
+        EXPECT_EQ(events.seen, std::vector<std::string>{c.expected}) << c.name;
+    }
 }
 
 TEST(HTTPSSocket, PasswordIsInNoErrorText)

@@ -85,6 +85,44 @@ TEST(TunnelRecords, SessionStartTooShortForItsHostIsNotRead)
     EXPECT_FALSE(ReadTunnelSession(record, session));
 }
 
+// The gateway's host goes into the request line and a header of every later request.
+TEST(TunnelRecords, SessionStartIsReadOnlyWithAHostNameOrAddress)
+{
+    const struct {
+        const char* host;  // hex
+        bool read;
+    } cases[] = {
+        {"67 77 2E 65 78 61 6D 70 6C 65 2D 31", true},  // gw.example-1
+        {"31 30 2E 30 2E 30 2E 31 3A 38 30", true},     // 10.0.0.1:80
+        {"5B 3A 3A 31 5D", true},                       // [::1]
+        {"", false},
+        {"67 77 0D 0A 58 3A 20 31", false},  // gw CR LF "X: 1"
+        {"67 20 77", false},                 // a blank
+        {"67 77 2F 78", false},              // gw/x
+        {"67 77 3F", false},                 // gw?
+        {"67 77 00", false},
+        {"67 E9", false},
+    };
+    for (const auto& c : cases) {
+        const std::string host = BytesOf(c.host);
+        std::string body = BytesOf("04 43 00 02 00 00 00 00 00 00 | 00 00 12 AB 00 00 00 00 00 00 00 00 00 00 00 01");
+        body += static_cast<char>(host.size() >> 8);
+        body += static_cast<char>(host.size() & 0xFF);
+        body += host + BytesOf("50 00");
+        body = std::string{static_cast<char>(body.size() >> 8), static_cast<char>(body.size() & 0xFF)} + body;
+        std::size_t pos = 0;
+        TunnelRecord record;
+        ASSERT_TRUE(NextTunnelRecord(Raw(body), body.size(), pos, record)) << c.host;
+        TunnelSession session;
+        EXPECT_EQ(ReadTunnelSession(record, session), c.read) << c.host;
+        EXPECT_EQ(IsTunnelSessionHost(host), c.read) << c.host;
+        if (c.read)
+            EXPECT_EQ(session.Host, host);
+        else
+            EXPECT_EQ(session.Host, "");
+    }
+}
+
 // Each body yields the payloads of the records read before the parse stopped.
 struct BodyCase {
     const char* name;
