@@ -225,11 +225,17 @@ void TICQClient::RegisterNewUIN(const std::string& NewPassword)
     RegistrationPassword = NewPassword;
 }
 
-void TICQClient::EndRegistration()
+// A registration answer that arrives in a session (or its set-up) must not end it.
+bool TICQClient::EndRegistration()
 {
+    if (!Registering) {
+        qCWarning(lcIcq, "a registration answer outside a registration dropped");
+        return false;
+    }
     Registering = false;
     StopSignOnTimers();
     Net->ReleaseSockets();
+    return true;
 }
 
 std::string TICQClient::RequestedUin(TStringList& Requests, uint16_t Seq, bool Forget)
@@ -530,13 +536,13 @@ void TICQClient::ActOn(TServerRecord& Record)
         // The registration ends with its answer; the connection goes first, so a handler may sign on.
         void operator()(TNewUinRefusedRecord&)
         {
-            Client.EndRegistration();
-            Client.Raise(Client.OnNewUINRefused);
+            if (Client.EndRegistration())
+                Client.Raise(Client.OnNewUINRefused);
         }
         void operator()(TNewUinRecord& R)
         {
-            Client.EndRegistration();
-            Client.Raise(Client.OnNewUINRegistered, R.UIN);
+            if (Client.EndRegistration())
+                Client.Raise(Client.OnNewUINRegistered, R.UIN);
         }
     };
     std::visit(Actions{*this}, Record);

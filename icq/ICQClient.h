@@ -220,7 +220,8 @@ private:
     void SendRequest(const std::function<void(TPacketBuffer&)>& Build);
     // The UIN a reply's request sequence was recorded with; `Forget` takes the line out.
     std::string RequestedUin(TStringList& Requests, uint16_t Seq, bool Forget);
-    void EndRegistration();
+    // Ends a registration that is running; false (and nothing done) when none is.
+    bool EndRegistration();
     void DeleteStoredMessages();
     // Raises an event with the client as sender, when a handler is assigned.
     template <typename Event, typename... Args>

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "icq/ServicePackets.h"
+#include "support/LogCapture.h"
 #include "support/PacketHex.h"
 
 #include <gtest/gtest.h>
@@ -465,6 +466,31 @@ TEST_F(Registration, RefusalEndsIt)
     EXPECT_EQ(Events(), (std::vector<std::string>{"new uin refused"}));
     EXPECT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
 }
+
+// A registration answer is the end of a registration only: one that a server (or anyone on the path)
+// sends into a session is dropped, and the session goes on.
+class StrayRegistrationAnswer : public OtherServices, public ::testing::WithParamInterface<MalformedReply> {};
+
+TEST_P(StrayRegistrationAnswer, IsDroppedWhileSignedOn)
+{
+    Client.OnNewUINRegistered = [this](TICQClient*, std::string uin) { Log.push_back("new uin " + uin); };
+    Client.OnNewUINRefused = [this](TICQClient*) { Log.push_back("new uin refused"); };
+    Client.OnConnectionFailed = [this](TICQClient*, TSessionEnd) { Log.push_back("failed"); };
+    const LogCapture log("parrox.icq=true");
+    Server.SendSnac(GetParam().Family, GetParam().SubType, 0, GetParam().Body);
+    Settle();
+    EXPECT_TRUE(Raised().empty());
+    EXPECT_TRUE(Client.IsLoggedIn());
+    EXPECT_EQ(Server.OpenConnections(), 1);
+    EXPECT_TRUE(log.Has(QtWarningMsg, "registration answer outside a registration"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StrayRegistrationAnswer,
+    ::testing::Values(MalformedReply{"Refusal", 0x17, 1, ""},
+                      MalformedReply{"NewNumber", 0x17, 5,
+                                     BytesOf("00 01 | 00 2E") + std::string(42, '\0') + BytesOf("E9 03 00 00")}),
+    [](const ::testing::TestParamInfo<MalformedReply>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace parrox::test
