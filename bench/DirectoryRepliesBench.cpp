@@ -1,5 +1,5 @@
 #include "icq/DirectoryReplies.h"
-#include "icq/PacketBuffer.h"
+#include "wire/PacketBuffer.h"
 
 #include <benchmark/benchmark.h>
 

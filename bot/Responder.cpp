@@ -2,9 +2,9 @@
 
 #include "bot/PhraseTable.h"
 #include "bot/ResponderView.h"
-#include "icq/ICQClient.h"
 #include "common/TextCodec.h"
-#include "icq/TextNumbers.h"
+#include "icq/ICQClient.h"
+#include "wire/TextNumbers.h"
 
 namespace {
 

@@ -2,11 +2,12 @@
 # layers it names below it; anything else stops the configure step, so an upward include
 # never builds.
 set(PARROX_LAYER_common "common")
-set(PARROX_LAYER_transport "common;transport")
-set(PARROX_LAYER_icq "common;transport;icq;direct")
-set(PARROX_LAYER_direct "common;transport;icq;direct")
-set(PARROX_LAYER_bot "common;transport;icq;direct;bot")
-set(PARROX_LAYER_app "common;transport;icq;direct;bot;app")
+set(PARROX_LAYER_wire "common;wire")
+set(PARROX_LAYER_transport "common;wire;transport")
+set(PARROX_LAYER_direct "common;wire;transport;direct")
+set(PARROX_LAYER_icq "common;wire;transport;direct;icq")
+set(PARROX_LAYER_bot "common;wire;transport;direct;icq;bot")
+set(PARROX_LAYER_app "common;wire;transport;direct;icq;bot;app")
 
 function(parrox_check_layer LAYER)
   file(GLOB sources ${CMAKE_SOURCE_DIR}/${LAYER}/*.cpp ${CMAKE_SOURCE_DIR}/${LAYER}/*.h)

@@ -3,8 +3,8 @@
 // before each chunk), and the bytes after a protocol error are fed on as a socket would.
 #include "icq/DirectoryReplies.h"
 #include "icq/ICQNet.h"
-#include "icq/PacketBuffer.h"
 #include "icq/ServerMessageParser.h"
+#include "wire/PacketBuffer.h"
 
 #include <algorithm>
 #include <cstddef>

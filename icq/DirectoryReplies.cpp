@@ -2,10 +2,11 @@
 
 #include "common/TextCodec.h"
 #include "icq/MessagePackets.h"
-#include "icq/ProtocolConstants.h"
 #include "icq/SnacReader.h"
-#include "icq/TextNumbers.h"
-#include "icq/UserInfoTables.h"
+#include "wire/InfoServiceNumbers.h"
+#include "wire/ProtocolConstants.h"
+#include "wire/TextNumbers.h"
+#include "wire/UserInfoTables.h"
 
 #include <algorithm>
 #include <string>
@@ -14,40 +15,7 @@
 namespace {
 
 constexpr const char* NotSuccessful = "a reply whose status is not success";
-constexpr uint8_t MetaSuccess = 0x0A;
-constexpr uint8_t MetaUnregisterBadPassword = 0x14;
 constexpr std::size_t ShortTextLength = 255;
-
-// The subtypes of the information reply, by their little-endian value.
-constexpr uint16_t MetaReplySmsRefused = 0x0001;
-constexpr uint16_t MetaReplyGeneralInfoSet = 0x0064;
-constexpr uint16_t MetaReplyMoreInfoSet = 0x0078;
-constexpr uint16_t MetaReplyAboutInfoSet = 0x0082;
-constexpr uint16_t MetaReplySmsAck = 0x0096;
-constexpr uint16_t MetaReplyPermissionsSet = 0x00A0;
-constexpr uint16_t MetaReplyPasswordSet = 0x00AA;
-constexpr uint16_t MetaReplyUnregister = 0x00B4;
-constexpr uint16_t MetaReplyGeneralInfo = 0x00C8;
-constexpr uint16_t MetaReplyWorkInfo = 0x00D2;
-constexpr uint16_t MetaReplyMoreInfo = 0x00DC;
-constexpr uint16_t MetaReplyAboutInfo = 0x00E6;
-constexpr uint16_t MetaReplyMoreEmails = 0x00EB;
-constexpr uint16_t MetaReplyInterests = 0x00F0;
-constexpr uint16_t MetaReplyBackground = 0x00FA;
-constexpr uint16_t MetaReplyShortInfo = 0x0104;
-constexpr uint16_t MetaReplyUserFound = 0x01A4;
-constexpr uint16_t MetaReplyLastUserFound = 0x01AE;
-constexpr uint16_t MetaReplyRandomUserFound = 0x0366;
-
-// Item types and TLVs of the server-stored contact list.
-constexpr uint16_t ServerListContact = 0;
-constexpr uint16_t ServerListGroup = 1;
-constexpr uint16_t ServerListPermit = 2;
-constexpr uint16_t ServerListDeny = 3;
-constexpr uint16_t ServerListIgnore = 14;
-constexpr uint16_t ServerListAwaitingAuthorization = 0x0066;
-constexpr uint16_t ServerListNickname = 0x0131;
-constexpr uint16_t ServerListPhone = 0x013A;
 
 // An item name that is a decimal number in the 32-bit range, or 0.
 uint32_t DecimalOrZero(const std::string& Text)
@@ -428,7 +396,7 @@ TDirectoryReply DirectoryDecoder::DecodeListChange()
 
 TDirectoryReply DirectoryDecoder::DecodeNewUin()
 {
-    if (ReadIntBE(Packet, 2) != 1)
+    if (ReadIntBE(Packet, 2) != TlvMetaData)
         return Dropped("a new-number reply without TLV 1");
     Skip(44);
     return Checked(TNewUinRecord{Int64ToText(ReadIntLE(Packet, 4))});

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "icq/DirectoryRecords.h"
-#include "icq/PacketBuffer.h"
+#include "wire/PacketBuffer.h"
 
 #include <cstdint>
 

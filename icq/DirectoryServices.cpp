@@ -5,8 +5,8 @@
 #include "icq/ICQNet.h"
 #include "icq/IcqLog.h"
 #include "icq/LoginPackets.h"
-#include "icq/ProtocolConstants.h"
-#include "icq/TextNumbers.h"
+#include "wire/ProtocolConstants.h"
+#include "wire/TextNumbers.h"
 
 #include <algorithm>
 #include <utility>

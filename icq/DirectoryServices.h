@@ -1,8 +1,8 @@
 #pragma once
 
 #include "icq/DirectoryRecords.h"
-#include "icq/PacketBuffer.h"
 #include "icq/ServicePackets.h"
+#include "wire/PacketBuffer.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,6 +3,7 @@
 #include "icq/ServicePackets.h"
 #include "support/LogCapture.h"
 #include "support/PacketHex.h"
+#include "wire/InfoServiceNumbers.h"
 
 #include <gtest/gtest.h>
 
