@@ -14,8 +14,10 @@
 
 void TDirectoryServices::SendRequest(const std::function<void(TPacketBuffer&)>& Build)
 {
-    if (!Client.LoggedIn)
+    if (!Client.LoggedIn) {
+        qCWarning(lcIcq, "a request to the directory services dropped: not signed on");
         return;
+    }
     TPacketBuffer Packet;
     Build(Packet);
     Client.SendPacket(Packet);

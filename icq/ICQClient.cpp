@@ -14,6 +14,7 @@
 #include "icq/ServerMessageParser.h"
 #include "transport/ListenPorts.h"
 #include "wire/PacketBuffer.h"
+#include "wire/PeerNumbers.h"
 #include "wire/ProtocolConstants.h"
 #include "wire/TextNumbers.h"
 
@@ -119,8 +120,10 @@ void TICQClient::SignOn(uint32_t NewStatus, bool Birthday)
 
 void TICQClient::SendText(uint32_t ToUIN, const std::string& Msg)
 {
-    if (!LoggedIn)
+    if (!LoggedIn) {
+        qCWarning(lcIcq, "a message to %u dropped: not signed on", ToUIN);
         return;
+    }
     TPacketBuffer Packet;
     BuildTextMessage(Packet, 0, NewMessageCookieLow(), FlapSeq, Msg, ToUIN);
     SendPacket(Packet);
@@ -247,6 +250,8 @@ void TICQClient::HandleFrame(const TFlapHeader& Header, const uint8_t* Data)
             HandleLoginReply(Data, Header.Length);
         break;
     default:
+        qCWarning(lcIcq, "a frame of %u bytes on FLAP channel %u ignored", unsigned{Header.Length},
+                  unsigned{Header.Channel});
         break;
     }
 }
@@ -254,6 +259,7 @@ void TICQClient::HandleFrame(const TFlapHeader& Header, const uint8_t* Data)
 void TICQClient::HandleHello(uint16_t Length)
 {
     if (Length != HelloLength) {
+        qCWarning(lcIcq, "a sign-on frame of %u bytes, which is no hello, ignored", unsigned{Length});
         FirstConnection = false;
         return;
     }
@@ -538,8 +544,8 @@ void TICQClient::StopSignOnTimers()
 
 void TICQClient::HandleFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming)
 {
-    if (OnPktParse)
-        OnPktParse(this, Buffer, BufLen, Incoming);
+    qCDebug(lcIcq, "%s", LoggedFrame(static_cast<const uint8_t*>(Buffer), BufLen, Incoming).c_str());
+    Raise(OnPktParse, Buffer, BufLen, Incoming);
 }
 
 void TICQClient::RenewDirectControl()
@@ -568,13 +574,18 @@ void TICQClient::AddDirectPeer(uint32_t Contact, uint8_t Kind, uint32_t PeerCook
         RelayError(ERR_WARNING, ErrorText(LANG_EN, ErrorTextNumber::UnknownPeerProxy), ErrorTextNumber::UnknownPeerProxy);
 }
 
-// Packet holds the framed bytes; anything that is not a verified message packet is ignored.
+// Packet holds the framed bytes; anything that is not a verified message packet is ignored (the
+// connection has logged the packets of other commands already).
 void TICQClient::HandleDirectPacket(uint32_t PeerUIN, uint32_t Length, const uint8_t* Packet)
 {
     constexpr uint32_t LengthSize = 2;
     TPeerMessage Message;
-    if (Length > LengthSize && ReadPeerMessage(Packet + LengthSize, Length - LengthSize, Message))
+    if (Length <= LengthSize)
+        return;
+    if (ReadPeerMessage(Packet + LengthSize, Length - LengthSize, Message))
         TDirectPacketHandler(*this, PeerUIN).Handle(Message);
+    else if (Packet[LengthSize] == PeerCommand::Message)
+        qCWarning(lcIcq, "a message packet of %u bytes from contact %u that does not verify dropped", Length, PeerUIN);
 }
 
 void TICQClient::HandleDirectFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming, uint32_t PeerUIN)

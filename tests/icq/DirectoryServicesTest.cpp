@@ -402,7 +402,9 @@ TEST_P(MalformedReplies, RaiseNothingAndSayWhyInTheLog)
     QLoggingCategory::setFilterRules("parrox.icq.debug=true");
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext& context, const QString& text) {
-            if (std::string(context.category) == "parrox.icq")
+            // The frames that the category shows besides are not reasons.
+            const bool frame = text.startsWith("<- ") || text.startsWith("-> ");
+            if (std::string(context.category) == "parrox.icq" && !frame)
                 logged.push_back(text.toStdString());
         });
     Server.SendSnac(GetParam().Family, GetParam().SubType, 0x8000, GetParam().Body);
