@@ -1,8 +1,11 @@
-// The client's receive path from the server: bytes through frame reassembly, the SNAC header and
-// the decoder the client hands the SNAC to (the session's, or the directory services'). The input is cut into chunks whose sizes it chooses itself (one length byte
-// before each chunk), and the bytes after a protocol error are fed on as a socket would.
+// The client's receive path from the server: bytes through frame reassembly, the frame's line in
+// the log (secrets masked), the SNAC header and the decoder the client hands the SNAC to (the
+// session's, or the directory services'). The input is cut into chunks whose sizes it chooses
+// itself (one length byte before each chunk), and the bytes after a protocol error are fed on as a
+// socket would.
 #include "icq/DirectoryReplies.h"
 #include "icq/ICQNet.h"
+#include "icq/IcqLog.h"
 #include "icq/ServerMessageParser.h"
 #include "wire/PacketBuffer.h"
 
@@ -13,6 +16,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TICQNet net;
+    net.OnFrameDump = [](TICQNet*, const void* frame, uint32_t length, bool incoming) {
+        LoggedFrame(static_cast<const uint8_t*>(frame), length, incoming);
+    };
     net.OnFrame = [](const TFlapHeader& header, const uint8_t* frame) {
         if (header.Channel != 2) {
             return;
