@@ -243,10 +243,12 @@ private:
     void HandleDirectFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming, uint32_t PeerUIN);
 
     std::unique_ptr<TICQNet> Net;
-    std::unique_ptr<TDirectoryServices> Directory;
+    std::unique_ptr<TDirectoryServices> Directory;  // sends over this session and raises its events
     std::unique_ptr<TDirectControl> DirectControl;  // from SignOn on, unless DisableDirectConnections
     bool FirstConnection = false;
     uint16_t FlapSeq = 0;
+    // The counter of the session's information requests: the stored messages' delete request and
+    // every request of the directory services count on it.
     uint16_t MetaSeq = 2;
     std::string Cookie;
     uint32_t DCCookie = 0;

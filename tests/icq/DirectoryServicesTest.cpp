@@ -470,6 +470,19 @@ TEST_F(Registration, RefusalEndsIt)
     EXPECT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
 }
 
+TEST_F(Registration, AnswerDuringTheSetUpIsDroppedAndTheSetUpGoesOn)
+{
+    Server.SetFinishSetup(false);
+    const LogCapture log("parrox.icq.warning=true");
+    Client.SignOn(0, false);
+    ASSERT_TRUE(WaitFor([&] { return !Server.ServiceSnacs().empty(); }));
+    Server.SendSnac(0x17, 1, 0, "");
+    ASSERT_TRUE(WaitFor([&] { return log.Has(QtWarningMsg, "registration answer outside a registration"); }));
+    Idle(std::chrono::milliseconds(100));
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(Server.OpenConnections(), 1);
+}
+
 // A registration answer is the end of a registration only: one that a server (or anyone on the path)
 // sends into a session is dropped, and the session goes on.
 class StrayRegistrationAnswer : public OtherServices, public ::testing::WithParamInterface<MalformedReply> {};
