@@ -1,7 +1,11 @@
-// The client's receive path from the server: bytes through frame reassembly, the SNAC header and
-// the message decoder. The input is cut into chunks whose sizes it chooses itself (one length byte
-// before each chunk), and the bytes after a protocol error are fed on as a socket would.
+// The client's receive path from the server: bytes through frame reassembly, the frame's line in
+// the log (secrets masked), the SNAC header and the decoder the client hands the SNAC to (the
+// session's, or the directory services'). The input is cut into chunks whose sizes it chooses
+// itself (one length byte before each chunk), and the bytes after a protocol error are fed on as a
+// socket would.
+#include "icq/DirectoryReplies.h"
 #include "icq/ICQNet.h"
+#include "icq/IcqLog.h"
 #include "icq/ServerMessageParser.h"
 #include "wire/PacketBuffer.h"
 
@@ -12,6 +16,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TICQNet net;
+    net.OnFrameDump = [](TICQNet*, const void* frame, uint32_t length, bool incoming) {
+        LoggedFrame(static_cast<const uint8_t*>(frame), length, incoming);
+    };
     net.OnFrame = [](const TFlapHeader& header, const uint8_t* frame) {
         if (header.Channel != 2) {
             return;
@@ -19,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TPacketBuffer packet;
         LoadPacket(packet, frame, header.Length);
         const TSnacHeader snac = ReadSnacHeader(packet);
-        DecodeServerSnac(snac, packet, header.Length, true);
+        if (IsDirectoryReply(snac, packet))
+            DecodeDirectoryReply(snac, packet, header.Length);
+        else
+            DecodeServerSnac(snac, packet, header.Length, true);
     };
     size_t pos = 0;
     while (pos < size) {

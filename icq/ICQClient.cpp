@@ -4,6 +4,8 @@
 #include "direct/DirectControl.h"
 #include "direct/PeerPackets.h"
 #include "icq/DirectPacketHandler.h"
+#include "icq/DirectoryReplies.h"
+#include "icq/DirectoryServices.h"
 #include "icq/ICQNet.h"
 #include "icq/IcqLog.h"
 #include "icq/LoginPackets.h"
@@ -12,11 +14,12 @@
 #include "icq/ServerMessageParser.h"
 #include "transport/ListenPorts.h"
 #include "wire/PacketBuffer.h"
+#include "wire/PeerNumbers.h"
 #include "wire/ProtocolConstants.h"
 #include "wire/TextNumbers.h"
 
-#include <algorithm>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -35,7 +38,10 @@ uint32_t RandomBelow(uint32_t Limit)
 }  // namespace
 
 TICQClient::TICQClient()
-    : Net(std::make_unique<TICQNet>()), Timer(std::make_unique<TMyTimer>()), SignOnTimer(std::make_unique<TMyTimer>())
+    : Net(std::make_unique<TICQNet>()),
+      Directory(std::make_unique<TDirectoryServices>(*this)),
+      Timer(std::make_unique<TMyTimer>()),
+      SignOnTimer(std::make_unique<TMyTimer>())
 {
     SetPortRange(3000, 50000);
     Net->OnNetError = [this](TICQNet*, TErrorType Type, std::string Text, int Number) {
@@ -99,7 +105,7 @@ void TICQClient::SignOn(uint32_t NewStatus, bool Birthday)
     FirstConnection = true;
     Status = Birthday ? (NewStatus | StatusFlagBirthday) : NewStatus;
     LoggedIn = false;
-    Registering = false;
+    Directory->CancelRegistration();
     RenewDirectControl();
     CopySettings();
     // A new login gets its whole allowance, even while the previous login's time-out still runs.
@@ -114,134 +120,93 @@ void TICQClient::SignOn(uint32_t NewStatus, bool Birthday)
 
 void TICQClient::SendText(uint32_t ToUIN, const std::string& Msg)
 {
-    if (!LoggedIn)
+    if (!LoggedIn) {
+        qCWarning(lcIcq, "a message to %u dropped: not signed on", ToUIN);
         return;
+    }
     TPacketBuffer Packet;
     BuildTextMessage(Packet, 0, NewMessageCookieLow(), FlapSeq, Msg, ToUIN);
     SendPacket(Packet);
 }
 
-void TICQClient::SendRequest(const std::function<void(TPacketBuffer&)>& Build)
-{
-    if (!LoggedIn)
-        return;
-    TPacketBuffer Packet;
-    Build(Packet);
-    SendPacket(Packet);
-}
-
 void TICQClient::RequestInfo(uint32_t ToUIN)
 {
-    SendRequest([&](TPacketBuffer& Packet) {
-        InfoRequests.push_back(std::to_string(MetaSeq) + "=" + Int64ToText(ToUIN));
-        BuildFullInfoRequest(Packet, FlapSeq, UIN, MetaSeq, ToUIN);
-    });
+    Directory->RequestInfo(ToUIN);
 }
 
 void TICQClient::RequestInfoShort(uint32_t ToUIN)
 {
-    SendRequest([&](TPacketBuffer& Packet) {
-        ShortInfoRequests.push_back(std::to_string(MetaSeq) + "=" + Int64ToText(ToUIN));
-        BuildShortInfoRequest(Packet, FlapSeq, UIN, MetaSeq, ToUIN);
-    });
+    Directory->RequestInfoShort(ToUIN);
 }
 
 void TICQClient::SearchByUIN(uint32_t ToUIN)
 {
-    SendRequest([&](TPacketBuffer& Packet) { BuildSearchByUin(Packet, FlapSeq, UIN, MetaSeq, ToUIN); });
+    Directory->SearchByUIN(ToUIN);
 }
 
 void TICQClient::SearchByEmail(const std::string& Email)
 {
-    SendRequest([&](TPacketBuffer& Packet) { BuildSearchByEmail(Packet, FlapSeq, UIN, MetaSeq, Email); });
+    Directory->SearchByEmail(Email);
 }
 
 void TICQClient::SearchByName(const std::string& Nick, const std::string& First, const std::string& Last)
 {
-    SendRequest([&](TPacketBuffer& Packet) { BuildSearchByName(Packet, FlapSeq, UIN, MetaSeq, Nick, First, Last); });
+    Directory->SearchByName(Nick, First, Last);
 }
 
 void TICQClient::RequestContactList()
 {
-    SendRequest([&](TPacketBuffer& Packet) { BuildServerListRequest(Packet, FlapSeq); });
+    Directory->RequestContactList();
 }
 
 void TICQClient::SendAuthRequest(uint32_t ToUIN, const std::string& Reason)
 {
-    SendRequest([&](TPacketBuffer& Packet) { BuildAuthRequest(Packet, FlapSeq, Int64ToText(ToUIN), Reason); });
+    Directory->SendAuthRequest(ToUIN, Reason);
 }
 
 void TICQClient::SendAuthResponse(uint32_t ToUIN, bool Grant, const std::string& Reason)
 {
-    SendRequest(
-        [&](TPacketBuffer& Packet) { BuildAuthResponse(Packet, FlapSeq, Int64ToText(ToUIN), Grant, Reason); });
+    Directory->SendAuthResponse(ToUIN, Grant, Reason);
 }
 
 void TICQClient::SendSMS(const std::string& Destination, const std::string& Text)
 {
-    SendRequest([&](TPacketBuffer& Packet) {
-        BuildSendSms(Packet, FlapSeq, UIN, MetaSeq, Destination, Text, QDateTime::currentDateTimeUtc());
-    });
+    Directory->SendSMS(Destination, Text);
 }
 
 void TICQClient::SetGeneralInfo(const TGeneralInfo& Info)
 {
-    SendRequest([&](TPacketBuffer& Packet) { BuildSetGeneralInfo(Packet, FlapSeq, UIN, MetaSeq, Info); });
+    Directory->SetGeneralInfo(Info);
 }
 
 void TICQClient::SetMoreInfo(const TMoreInfo& Info)
 {
-    SendRequest([&](TPacketBuffer& Packet) { BuildSetMoreInfo(Packet, FlapSeq, UIN, MetaSeq, Info); });
+    Directory->SetMoreInfo(Info);
 }
 
 void TICQClient::SetAboutInfo(const std::string& About)
 {
-    SendRequest([&](TPacketBuffer& Packet) { BuildSetAboutInfo(Packet, FlapSeq, UIN, MetaSeq, About); });
+    Directory->SetAboutInfo(About);
 }
 
 void TICQClient::ChangePassword(const std::string& NewPassword)
 {
-    SendRequest([&](TPacketBuffer& Packet) { BuildChangePassword(Packet, FlapSeq, UIN, MetaSeq, NewPassword); });
+    Directory->ChangePassword(NewPassword);
 }
 
 void TICQClient::SetAuthorizationRequired(bool Required)
 {
-    SendRequest([&](TPacketBuffer& Packet) { BuildSetAuthorization(Packet, FlapSeq, UIN, MetaSeq, Required); });
+    Directory->SetAuthorizationRequired(Required);
 }
 
 void TICQClient::Unregister(const std::string& OwnPassword)
 {
-    SendRequest([&](TPacketBuffer& Packet) { BuildUnregister(Packet, FlapSeq, UIN, MetaSeq, OwnPassword); });
+    Directory->Unregister(OwnPassword);
 }
 
 void TICQClient::RegisterNewUIN(const std::string& NewPassword)
 {
-    SignOn(StatusOnline, false);
-    // The login server's hello is then answered with the registration request.
-    Registering = true;
-    RegistrationPassword = NewPassword;
-}
-
-void TICQClient::EndRegistration()
-{
-    Registering = false;
-    StopSignOnTimers();
-    Net->ReleaseSockets();
-}
-
-std::string TICQClient::RequestedUin(TStringList& Requests, uint16_t Seq, bool Forget)
-{
-    const std::string Name = std::to_string(Seq) + "=";
-    const auto Line = std::find_if(Requests.begin(), Requests.end(),
-                                   [&](const std::string& Request) { return Request.rfind(Name, 0) == 0; });
-    if (Line == Requests.end()) {
-        qCDebug(lcIcq, "information reply to unknown request sequence %u", unsigned{Seq});
-        return {};
-    }
-    std::string Uin = Line->substr(Name.size());
-    if (Forget)
-        Requests.erase(Line);
-    return Uin;
+    Directory->RegisterNewUIN(NewPassword);
 }
 
 void TICQClient::CopySettings()
@@ -279,30 +244,28 @@ void TICQClient::HandleFrame(const TFlapHeader& Header, const uint8_t* Data)
         HandleSnac(Data, Header.Length);
         break;
     case FlapChannelSignOff:
-        if (LoggedIn || Registering)
+        if (LoggedIn || Directory->Registering())
             HandleServerDisconnect(Data, Header.Length);
         else
             HandleLoginReply(Data, Header.Length);
         break;
     default:
+        qCWarning(lcIcq, "a frame of %u bytes on FLAP channel %u ignored", unsigned{Header.Length},
+                  unsigned{Header.Channel});
         break;
     }
 }
 
 void TICQClient::HandleHello(uint16_t Length)
 {
-    TPacketBuffer Packet;
     if (Length != HelloLength) {
+        qCWarning(lcIcq, "a sign-on frame of %u bytes, which is no hello, ignored", unsigned{Length});
         FirstConnection = false;
         return;
     }
-    if (Registering) {
-        BuildHelloPacket(Packet, FlapSeq);
-        SendPacket(Packet);
-        BuildRegistrationRequest(Packet, FlapSeq, RegistrationPassword);
-        SendPacket(Packet);
-        return;
-    }
+    if (Directory->Registering())
+        return Directory->SendRegistrationRequest();
+    TPacketBuffer Packet;
     if (FirstConnection)
         BuildLoginPacket(Packet, FlapSeq, UIN, Password);
     else
@@ -403,13 +366,16 @@ void TICQClient::HandleSnac(const uint8_t* Data, uint16_t Length)
     case SnacPrivacyRights:
         FinishSetup();
         break;
-    default: {
+    default:
+        if (IsDirectoryReply(Snac, Packet)) {
+            Directory->HandleReply(Snac, Packet, Length);
+            break;
+        }
         TServerSnac Decoded = DecodeServerSnac(Snac, Packet, Length, ConvertToPlaintext);
         if (Decoded.DropReason)
             qCDebug(lcIcq, "SNAC (0x%02X, 0x%02X) ignored: %s", Snac.Family, Snac.SubType, Decoded.DropReason);
         ActOn(Decoded);
         break;
-    }
     }
 }
 
@@ -457,85 +423,6 @@ void TICQClient::ActOn(TServerRecord& Record)
             Client.Raise(Client.OnOfflineURLRecv, R.DateTime, R.Description, R.URL, R.UIN);
         }
         void operator()(TStoredMessagesEndRecord&) { Client.DeleteStoredMessages(); }
-        void operator()(TGeneralInfoRecord& R)
-        {
-            Client.InfoUIN = Client.RequestedUin(Client.InfoRequests, R.Seq, false);
-            Client.Raise(Client.OnUserGeneralInfo, Client.InfoUIN, R.NickName, R.FirstName, R.LastName, R.Email,
-                         R.City, R.State, R.Phone, R.Fax, R.Street, R.Cellular, R.Zip, R.Country, R.TimeZone,
-                         R.PublishEmail);
-        }
-        void operator()(TWorkInfoRecord& R)
-        {
-            Client.InfoUIN = Client.RequestedUin(Client.InfoRequests, R.Seq, false);
-            Client.Raise(Client.OnUserWorkInfo, Client.InfoUIN, R.WCity, R.WState, R.WPhone, R.WFax, R.WAddress,
-                         R.WZip, R.WCountry, R.WCompany, R.WDepartment, R.WPosition, R.WOccupation, R.WHomePage);
-        }
-        void operator()(TMoreInfoRecord& R)
-        {
-            Client.InfoUIN = Client.RequestedUin(Client.InfoRequests, R.Seq, false);
-            Client.Raise(Client.OnUserInfoMore, Client.InfoUIN, R.Age, R.Gender, R.HomePage, R.BirthYear,
-                         R.BirthMonth, R.BirthDay, R.Lang1, R.Lang2, R.Lang3);
-        }
-        void operator()(TAboutInfoRecord& R)
-        {
-            Client.InfoUIN = Client.RequestedUin(Client.InfoRequests, R.Seq, false);
-            Client.Raise(Client.OnUserInfoAbout, Client.InfoUIN, R.About);
-        }
-        void operator()(TMoreEmailsRecord& R)
-        {
-            Client.InfoUIN = Client.RequestedUin(Client.InfoRequests, R.Seq, false);
-            Client.Raise(Client.OnUserInfoMoreEmails, Client.InfoUIN, std::move(R.Emails));
-        }
-        void operator()(TInterestsRecord& R)
-        {
-            Client.InfoUIN = Client.RequestedUin(Client.InfoRequests, R.Seq, false);
-            Client.Raise(Client.OnUserInfoInterests, Client.InfoUIN, std::move(R.Interests));
-        }
-        void operator()(TBackgroundRecord& R)
-        {
-            Client.InfoUIN = Client.RequestedUin(Client.InfoRequests, R.Seq, false);
-            Client.Raise(Client.OnUserInfoBackground, Client.InfoUIN, std::move(R.Pasts), std::move(R.Affiliations));
-        }
-        void operator()(TShortInfoRecord& R)
-        {
-            Client.ShortInfoUIN = Client.RequestedUin(Client.ShortInfoRequests, R.Seq, true);
-            Client.Raise(Client.OnUserInfoShort, Client.ShortInfoUIN, R.NickName, R.FirstName, R.LastName, R.Email,
-                         R.UserFound, R.AuthRequired);
-        }
-        void operator()(TUserFoundRecord& R)
-        {
-            Client.Raise(Client.OnUserFound, R.UIN, R.Nick, R.FirstName, R.LastName, R.Email, R.Status, R.Gender,
-                         R.Age, R.SearchComplete, R.Authorize);
-        }
-        void operator()(TUserNotFoundRecord&) { Client.Raise(Client.OnUserNotFound); }
-        void operator()(TSmsRefusedRecord&) { Client.Raise(Client.OnSMSRefused); }
-        void operator()(TSmsAckRecord& R) { Client.Raise(Client.OnSMSAck, R.Source, R.Network, R.MsgId, R.Deliverable); }
-        void operator()(TInfoChangedRecord& R) { Client.Raise(Client.OnInfoChanged, R.InfoType, R.ChangedOk); }
-        void operator()(TAuthorizationChangedRecord&) { Client.Raise(Client.OnAuthorizationChangedOk); }
-        void operator()(TUnregisterRecord& R)
-        {
-            if (!R.Ok)
-                return Client.Raise(Client.OnUnregisterBadPassword);
-            Client.Raise(Client.OnUnregisterOk);
-            TPacketBuffer Packet;
-            BuildEmptySignOnFrame(Packet, Client.FlapSeq);
-            Client.SendPacket(Packet);
-        }
-        void operator()(TServerListRecord& R) { Client.Raise(Client.OnServerListRecv, std::move(R.Items)); }
-        void operator()(TAuthRequestRecord& R) { Client.Raise(Client.OnAuthRequest, R.UIN, R.Reason); }
-        void operator()(TAuthResponseRecord& R) { Client.Raise(Client.OnAuthResponse, R.UIN, R.Granted, R.Reason); }
-        void operator()(TListChangeRecord& R) { Client.Raise(Client.OnSSLChangeResponse, R.ErrorCode); }
-        // The registration ends with its answer; the connection goes first, so a handler may sign on.
-        void operator()(TNewUinRefusedRecord&)
-        {
-            Client.EndRegistration();
-            Client.Raise(Client.OnNewUINRefused);
-        }
-        void operator()(TNewUinRecord& R)
-        {
-            Client.EndRegistration();
-            Client.Raise(Client.OnNewUINRegistered, R.UIN);
-        }
     };
     std::visit(Actions{*this}, Record);
 }
@@ -596,8 +483,7 @@ void TICQClient::FinishSetup()
     SendPacket(Packet);
     LoggedIn = true;
     StopSignOnTimers();
-    InfoRequests.clear();
-    ShortInfoRequests.clear();
+    Directory->ForgetRequests();
     if (OnLogin)
         OnLogin(this);
 }
@@ -658,8 +544,8 @@ void TICQClient::StopSignOnTimers()
 
 void TICQClient::HandleFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming)
 {
-    if (OnPktParse)
-        OnPktParse(this, Buffer, BufLen, Incoming);
+    qCDebug(lcIcq, "%s", LoggedFrame(static_cast<const uint8_t*>(Buffer), BufLen, Incoming).c_str());
+    Raise(OnPktParse, Buffer, BufLen, Incoming);
 }
 
 void TICQClient::RenewDirectControl()
@@ -688,13 +574,18 @@ void TICQClient::AddDirectPeer(uint32_t Contact, uint8_t Kind, uint32_t PeerCook
         RelayError(ERR_WARNING, ErrorText(LANG_EN, ErrorTextNumber::UnknownPeerProxy), ErrorTextNumber::UnknownPeerProxy);
 }
 
-// Packet holds the framed bytes; anything that is not a verified message packet is ignored.
+// Packet holds the framed bytes; anything that is not a verified message packet is ignored (the
+// connection has logged the packets of other commands already).
 void TICQClient::HandleDirectPacket(uint32_t PeerUIN, uint32_t Length, const uint8_t* Packet)
 {
     constexpr uint32_t LengthSize = 2;
     TPeerMessage Message;
-    if (Length > LengthSize && ReadPeerMessage(Packet + LengthSize, Length - LengthSize, Message))
+    if (Length <= LengthSize)
+        return;
+    if (ReadPeerMessage(Packet + LengthSize, Length - LengthSize, Message))
         TDirectPacketHandler(*this, PeerUIN).Handle(Message);
+    else if (Packet[LengthSize] == PeerCommand::Message)
+        qCWarning(lcIcq, "a message packet of %u bytes from contact %u that does not verify dropped", Length, PeerUIN);
 }
 
 void TICQClient::HandleDirectFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming, uint32_t PeerUIN)

@@ -2,19 +2,20 @@
 
 #include "common/Event.h"
 #include "common/ICQTypes.h"
+#include "icq/DirectoryRecords.h"
 #include "icq/ServerRecords.h"
 #include "icq/ServicePackets.h"
 
 #include <QDateTime>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class TDirectControl;
+class TDirectoryServices;
 class TICQNet;
 class TMyTimer;
 struct TFlapHeader;
@@ -48,8 +49,8 @@ public:
     // Sends a plain text message while logged in; does nothing otherwise.
     void SendText(uint32_t UIN, const std::string& Msg);
 
-    // ---- The other services: each sends its request while logged in and does nothing otherwise;
-    // the answers come as the events below ----
+    // ---- The directory services (TDirectoryServices does the work): each sends its request while
+    // logged in and does nothing otherwise; the answers come as the events below ----
     void RequestInfo(uint32_t UIN);
     void RequestInfoShort(uint32_t UIN);
     void SearchByUIN(uint32_t UIN);
@@ -200,6 +201,7 @@ public:
 
 private:
     friend class TDirectPacketHandler;
+    friend class TDirectoryServices;
 
     void CopySettings();
     void SendPacket(const TPacketBuffer& Packet);
@@ -216,11 +218,6 @@ private:
     void ActOn(TServerSnac& Snac);
     void ActOn(TServerRecord& Record);
     void SendPeerAck(const TPeerAckRequest& Ack);
-    // Builds and sends one request, only while logged in.
-    void SendRequest(const std::function<void(TPacketBuffer&)>& Build);
-    // The UIN a reply's request sequence was recorded with; `Forget` takes the line out.
-    std::string RequestedUin(TStringList& Requests, uint16_t Seq, bool Forget);
-    void EndRegistration();
     void DeleteStoredMessages();
     // Raises an event with the client as sender, when a handler is assigned.
     template <typename Event, typename... Args>
@@ -246,20 +243,17 @@ private:
     void HandleDirectFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming, uint32_t PeerUIN);
 
     std::unique_ptr<TICQNet> Net;
+    std::unique_ptr<TDirectoryServices> Directory;  // sends over this session and raises its events
     std::unique_ptr<TDirectControl> DirectControl;  // from SignOn on, unless DisableDirectConnections
     bool FirstConnection = false;
     uint16_t FlapSeq = 0;
+    // The counter of the session's information requests: the stored messages' delete request and
+    // every request of the directory services count on it.
     uint16_t MetaSeq = 2;
     std::string Cookie;
     uint32_t DCCookie = 0;
     uint32_t Status = 0;
-    TStringList InfoRequests;       // "sequence=UIN" lines of pending full-information requests
-    TStringList ShortInfoRequests;  // the same for short-information requests
-    std::string InfoUIN;
-    std::string ShortInfoUIN;
     bool LoggedIn = false;
-    bool Registering = false;
-    std::string RegistrationPassword;
     std::unique_ptr<TMyTimer> Timer;
     std::unique_ptr<TMyTimer> SignOnTimer;
     std::string LastError;

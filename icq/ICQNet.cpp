@@ -77,7 +77,7 @@ void TICQNet::SendFrame(const void* Buffer, size_t Length)
         return;
     }
     if (!MainSocket) {
-        qCDebug(lcIcq, "a frame of %zu bytes dropped: there is no connection", Length);
+        qCWarning(lcIcq, "a frame of %zu bytes dropped: there is no connection", Length);
         return;
     }
     if (OnFrameDump)

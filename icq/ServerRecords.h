@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/ICQTypes.h"
-#include "icq/UserProfile.h"
 
 #include <QDateTime>
 
@@ -11,9 +10,10 @@
 #include <variant>
 #include <vector>
 
-// What the server's SNACs say, as plain values: the decoder
+// What the server's SNACs of a running session say, as plain values: the decoder
 // (ServerMessageParser) makes them from bytes, the client acts on them. Texts are Windows-1251
-// bytes; UINs are decimal text.
+// bytes; UINs are decimal text. The directory services' replies have records of their own
+// (DirectoryRecords).
 
 using TStringList = std::vector<std::string>;
 
@@ -28,17 +28,6 @@ struct TFTRequestRec {
     uint32_t FileSize = 0;
     uint16_t MsgSeq = 0;
     uint16_t ListenPort = 0;  // 0 when the sender gave none
-};
-
-// One item of the server-stored contact list.
-struct TSrvContactRec {
-    uint32_t Key = 0;
-    std::string Name;
-    uint16_t ItemType = 0;
-    uint16_t ItemId = 0;
-    uint16_t GroupId = 0;
-    std::string Phone;
-    uint8_t Authorized = 1;
 };
 
 // ---- Messages and notices ----
@@ -130,95 +119,12 @@ struct TStoredUrlRecord {
 // The server has delivered every stored message; the client asks it to delete them.
 struct TStoredMessagesEndRecord {};
 
-// ---- Replies of the other services ----
-// The seven full-information replies carry the echoed request sequence; the client finds the UIN.
-// The two profile parts name the country and the languages.
-struct TGeneralInfoRecord : TGeneralProfile<std::string> {
-    uint16_t Seq = 0;
-};
-struct TWorkInfoRecord {
-    uint16_t Seq = 0;
-    std::string WCity, WState, WPhone, WFax, WAddress, WZip, WCountry, WCompany, WDepartment, WPosition,
-        WOccupation, WHomePage;
-};
-struct TMoreInfoRecord : TMoreProfile<std::string> {
-    uint16_t Seq = 0;
-};
-struct TAboutInfoRecord {
-    uint16_t Seq = 0;
-    std::string About;
-};
-struct TMoreEmailsRecord {
-    uint16_t Seq = 0;
-    TStringList Emails;
-};
-struct TInterestsRecord {
-    uint16_t Seq = 0;
-    TStringList Interests;  // "name=text" lines
-};
-struct TBackgroundRecord {
-    uint16_t Seq = 0;
-    TStringList Pasts;
-    TStringList Affiliations;
-};
-struct TShortInfoRecord {
-    uint16_t Seq = 0;
-    std::string NickName, FirstName, LastName, Email;
-    bool UserFound = false;
-    bool AuthRequired = false;
-};
-struct TUserFoundRecord {
-    std::string UIN, Nick, FirstName, LastName, Email;
-    uint16_t Status = 0;
-    uint8_t Gender = 0;
-    uint8_t Age = 0;
-    bool SearchComplete = false;
-    bool Authorize = false;
-};
-struct TUserNotFoundRecord {};
-struct TSmsRefusedRecord {};
-struct TSmsAckRecord {
-    std::string Source, Network, MsgId;
-    bool Deliverable = false;
-};
-struct TInfoChangedRecord {
-    TInfoType InfoType = INFO_GENERAL;
-    bool ChangedOk = false;
-};
-struct TAuthorizationChangedRecord {};
-struct TUnregisterRecord {
-    bool Ok = false;  // false: the password was wrong
-};
-struct TServerListRecord {
-    std::vector<TSrvContactRec> Items;
-};
-struct TAuthRequestRecord {
-    std::string UIN, Reason;
-};
-struct TAuthResponseRecord {
-    std::string UIN;
-    bool Granted = false;
-    std::string Reason;
-};
-struct TListChangeRecord {
-    uint16_t ErrorCode = 0;
-};
-struct TNewUinRefusedRecord {};
-struct TNewUinRecord {
-    std::string UIN;
-};
-
 // std::monostate: a SNAC that raises no event.
 using TServerRecord =
     std::variant<std::monostate, TMessageRecord, TUrlRecord, TWebPagerRecord, TAutoMsgRecord, TFileRequestRecord,
                  TContactListRequestRecord, TContactsRecord, TSmsReplyRecord, TPeerAckRecord, TServerAckRecord,
                  TOnlineNoticeRecord, TOfflineNoticeRecord, TMessageErrorRecord, TAddedYouRecord,
-                 TStoredMessageRecord, TStoredUrlRecord, TStoredMessagesEndRecord, TGeneralInfoRecord,
-                 TWorkInfoRecord, TMoreInfoRecord, TAboutInfoRecord, TMoreEmailsRecord, TInterestsRecord,
-                 TBackgroundRecord, TShortInfoRecord, TUserFoundRecord, TUserNotFoundRecord, TSmsRefusedRecord,
-                 TSmsAckRecord, TInfoChangedRecord, TAuthorizationChangedRecord, TUnregisterRecord,
-                 TServerListRecord, TAuthRequestRecord, TAuthResponseRecord, TListChangeRecord,
-                 TNewUinRefusedRecord, TNewUinRecord>;
+                 TStoredMessageRecord, TStoredUrlRecord, TStoredMessagesEndRecord>;
 
 // The acknowledgement a rendezvous message asks for, with what it copies from the message.
 struct TPeerAckRequest {

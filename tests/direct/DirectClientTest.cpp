@@ -1,6 +1,7 @@
 #include "icq/ICQClient.h"
 
 #include "direct/PeerPackets.h"
+#include "support/LogCapture.h"
 #include "support/OscarTestServer.h"
 #include "support/PacketHex.h"
 #include "support/V8Peer.h"
@@ -211,6 +212,19 @@ TEST_F(DirectClientTest, AutoMessageRequestIsAnsweredWithTheAwayMessage)
     const std::string& packet = peer->Packets().back();
     EXPECT_EQ(packet.substr(packet.size() - 12), std::string("\x0A\x00I am away\x00", 12));
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(DirectClientTest, MessageThatDoesNotVerifyIsDroppedWithAWarning)
+{
+    SignOn();
+    AnnounceContact();
+    auto peer = ConnectedPeer();
+    const parrox::test::LogCapture warnings("parrox.icq.warning=true");
+    // A message command too short to carry a check word.
+    peer->Send(std::string("\x02\x00\x00\x00", 4));
+    ASSERT_TRUE(WaitUntil([&] { return warnings.Has(QtWarningMsg, "from contact 1001 that does not verify dropped"); }));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(peer->Packets().size(), 3u);
 }
 
 TEST_F(DirectClientTest, ExternalAddressBeforeTheKindStillAnnouncesTheContact)

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "icq/ServicePackets.h"
+#include "support/LogCapture.h"
 #include "support/PacketHex.h"
 #include "wire/InfoServiceNumbers.h"
 
@@ -401,7 +402,9 @@ TEST_P(MalformedReplies, RaiseNothingAndSayWhyInTheLog)
     QLoggingCategory::setFilterRules("parrox.icq.debug=true");
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext& context, const QString& text) {
-            if (std::string(context.category) == "parrox.icq")
+            // The frames that the category shows besides are not reasons.
+            const bool frame = text.startsWith("<- ") || text.startsWith("-> ");
+            if (std::string(context.category) == "parrox.icq" && !frame)
                 logged.push_back(text.toStdString());
         });
     Server.SendSnac(GetParam().Family, GetParam().SubType, 0x8000, GetParam().Body);
@@ -466,6 +469,44 @@ TEST_F(Registration, RefusalEndsIt)
     EXPECT_EQ(Events(), (std::vector<std::string>{"new uin refused"}));
     EXPECT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
 }
+
+TEST_F(Registration, AnswerDuringTheSetUpIsDroppedAndTheSetUpGoesOn)
+{
+    Server.SetFinishSetup(false);
+    const LogCapture log("parrox.icq.warning=true");
+    Client.SignOn(0, false);
+    ASSERT_TRUE(WaitFor([&] { return !Server.ServiceSnacs().empty(); }));
+    Server.SendSnac(0x17, 1, 0, "");
+    ASSERT_TRUE(WaitFor([&] { return log.Has(QtWarningMsg, "registration answer outside a registration"); }));
+    Idle(std::chrono::milliseconds(100));
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(Server.OpenConnections(), 1);
+}
+
+// A registration answer is the end of a registration only: one that a server (or anyone on the path)
+// sends into a session is dropped, and the session goes on.
+class StrayRegistrationAnswer : public OtherServices, public ::testing::WithParamInterface<MalformedReply> {};
+
+TEST_P(StrayRegistrationAnswer, IsDroppedWhileSignedOn)
+{
+    Client.OnNewUINRegistered = [this](TICQClient*, std::string uin) { Log.push_back("new uin " + uin); };
+    Client.OnNewUINRefused = [this](TICQClient*) { Log.push_back("new uin refused"); };
+    Client.OnConnectionFailed = [this](TICQClient*, TSessionEnd) { Log.push_back("failed"); };
+    const LogCapture log("parrox.icq=true");
+    Server.SendSnac(GetParam().Family, GetParam().SubType, 0, GetParam().Body);
+    Settle();
+    EXPECT_TRUE(Raised().empty());
+    EXPECT_TRUE(Client.IsLoggedIn());
+    EXPECT_EQ(Server.OpenConnections(), 1);
+    EXPECT_TRUE(log.Has(QtWarningMsg, "registration answer outside a registration"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StrayRegistrationAnswer,
+    ::testing::Values(MalformedReply{"Refusal", 0x17, 1, ""},
+                      MalformedReply{"NewNumber", 0x17, 5,
+                                     BytesOf("00 01 | 00 2E") + std::string(42, '\0') + BytesOf("E9 03 00 00")}),
+    [](const ::testing::TestParamInfo<MalformedReply>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace parrox::test

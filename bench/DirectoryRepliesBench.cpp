@@ -1,4 +1,4 @@
-#include "icq/ServerMessageParser.h"
+#include "icq/DirectoryReplies.h"
 #include "wire/PacketBuffer.h"
 
 #include <benchmark/benchmark.h>
@@ -94,7 +94,7 @@ void Decode(benchmark::State& state, const std::string& snac)
     for (auto _ : state) {
         LoadPacket(packet, snac.data(), snac.size());
         const TSnacHeader header = ReadSnacHeader(packet);
-        TServerSnac decoded = DecodeServerSnac(header, packet, static_cast<uint16_t>(snac.size()), false);
+        TDirectoryReply decoded = DecodeDirectoryReply(header, packet, static_cast<uint16_t>(snac.size()));
         if (!std::holds_alternative<Record>(decoded.Record)) {
             state.SkipWithError("the SNAC did not decode");
             return;
