@@ -3,13 +3,11 @@
 #include "app/BotWindows.h"
 #include "app/MainForm.h"
 #include "app/QtTranslations.h"
+#include "bot/BotSession.h"
 #include "bot/CommandLine.h"
-#include "bot/DataDirectory.h"
-#include "bot/Reconnector.h"
 #include "bot/TerminationWatcher.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QSessionManager>
 #include <QTranslator>
 
@@ -26,15 +24,17 @@ int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
         QCoreApplication::installTranslator(qtRussian.get());
     }
     TerminationWatcher termination;
-    const std::filesystem::path dataDir = ChooseDataDirectory(
-        options.dataDir, std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
-    BotWindows windows(dataDir, options.server);
+    BotSession session(options);
+    BotWindows windows(session);
     Tmainfrm* mainfrm = windows.mainfrm.get();
-    mainfrm->Client().DisableDirectConnections = options.noDirect;
     int status = 0;
     QObject::connect(mainfrm, &Tmainfrm::closed, &application, [&status] { QCoreApplication::exit(status); });
-    QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, [mainfrm] {
-        const PhraseBaseSave save = mainfrm->WritePhraseBase();
+    QObject::connect(mainfrm, &Tmainfrm::stoppedForGood, mainfrm, [mainfrm, &status] {
+        status = 1;
+        mainfrm->close();
+    });
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, [mainfrm, &session] {
+        const PhraseBaseSave save = session.SavePhraseBase();
         if (!save.saved) {
             std::fprintf(stderr, "parrox: the phrase base was not saved: %s\n", save.failure.c_str());
             QCoreApplication::exit(1);
@@ -44,19 +44,9 @@ int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
     });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, mainfrm,
                      [mainfrm](QSessionManager&) { mainfrm->close(); });
-    windows.UseProxy(options.proxy, options.gateway);
-    std::unique_ptr<Reconnector> reconnector;
-    if (options.reconnect) {
-        reconnector = std::make_unique<Reconnector>(
-            mainfrm->Client(), [mainfrm](const std::string& line) { mainfrm->AppendMainLog(line); },
-            [mainfrm, &status] {
-                status = 1;
-                mainfrm->close();
-            });
-    }
     mainfrm->show();
     if (options.uin) {
-        windows.SignOnAtStart(*options.uin, options.password);
+        session.SignOn();
     }
     return QApplication::exec();
 }

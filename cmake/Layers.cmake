@@ -1,12 +1,12 @@
 # The layers, lowest first. A source file may include headers of its own layer and of the
 # layers it names below it; anything else stops the configure step, so an upward include
-# never builds.
+# never builds. The windows reach the engine only through the bot (BotSession).
 set(PARROX_LAYER_common "common")
 set(PARROX_LAYER_transport "common;transport")
 set(PARROX_LAYER_icq "common;transport;icq;direct")
 set(PARROX_LAYER_direct "common;transport;icq;direct")
 set(PARROX_LAYER_bot "common;transport;icq;direct;bot")
-set(PARROX_LAYER_app "common;transport;icq;direct;bot;app")
+set(PARROX_LAYER_app "common;bot;app")
 
 function(parrox_check_layer LAYER)
   file(GLOB sources ${CMAKE_SOURCE_DIR}/${LAYER}/*.cpp ${CMAKE_SOURCE_DIR}/${LAYER}/*.h)
