@@ -1,6 +1,6 @@
-#include "icq/MessagePackets.h"
-#include "icq/PacketBuffer.h"
 #include "common/TextCodec.h"
+#include "icq/MessagePackets.h"
+#include "wire/PacketBuffer.h"
 
 #include <benchmark/benchmark.h>
 

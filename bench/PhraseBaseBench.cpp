@@ -11,7 +11,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,13 +83,28 @@ void BM_LoadMillionRows(benchmark::State& state)
 }
 BENCHMARK(BM_LoadMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Starts the resident high-water mark (VmHWM) again from the present resident size.
+void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The save's own peak: how far the resident size rose above what the table already held.
 void BM_SaveMillionRows(benchmark::State& state)
 {
     LargeBase& base = Base();
+    long heldKiB = 0;
+    long peakKiB = 0;
     for (auto _ : state) {
+        heldKiB = StatusField("self", "VmRSS:");
+        ResetPeakResident();
         benchmark::DoNotOptimize(base.table.Save(base.Folder()));
+        peakKiB = std::max(peakKiB, StatusField("self", "VmHWM:"));
     }
     state.counters["peak_rss_MiB"] = PeakMemoryMiB();
+    state.counters["held_rss_MiB"] = static_cast<double>(heldKiB) / 1024.0;
+    state.counters["save_peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+    state.counters["save_rise_MiB"] = static_cast<double>(peakKiB - heldKiB) / 1024.0;
 }
 BENCHMARK(BM_SaveMillionRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 

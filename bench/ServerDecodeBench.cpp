@@ -1,5 +1,5 @@
-#include "icq/PacketBuffer.h"
 #include "icq/ServerMessageParser.h"
+#include "wire/PacketBuffer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +23,7 @@ std::string Because(const std::string& step, int error)
     return step + ": " + std::strerror(error);
 }
 
-bool WriteAll(int fd, const std::string& bytes)
+bool WriteAll(int fd, std::string_view bytes)
 {
     size_t written = 0;
     while (written < bytes.size()) {
@@ -60,7 +61,32 @@ std::string TemporaryName(const std::string& name)
     return TemporaryPrefix(name) + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
 }
 
-bool WriteTemporary(const fs::path& dir, const FileContent& file, std::string& written, std::string& failure)
+// The file's writer hands its bytes straight to the temporary file, which is then flushed to disk
+// and closed. The first error, or 0: a writer that runs out of memory fails the file as a write
+// error would.
+int StreamInto(int fd, const StreamedFile& file)
+{
+    int error = 0;
+    const ByteSink put = [fd, &error](std::string_view bytes) {
+        if (error == 0 && !WriteAll(fd, bytes)) {
+            error = errno;
+        }
+    };
+    try {
+        file.write(put);
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    return error;
+}
+
+bool WriteTemporary(const fs::path& dir, const StreamedFile& file, std::string& written, std::string& failure)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         written = TemporaryName(file.name);
@@ -73,11 +99,9 @@ bool WriteTemporary(const fs::path& dir, const FileContent& file, std::string& w
             failure = Because("create " + path.string(), errno);
             return false;
         }
-        const bool complete = WriteAll(fd, file.bytes) && ::fsync(fd) == 0;
-        const int writeError = errno;
-        const bool closed = ::close(fd) == 0;
-        if (!complete || !closed) {
-            failure = Because("write " + path.string(), complete ? errno : writeError);
+        const int error = StreamInto(fd, file);
+        if (error != 0) {
+            failure = Because("write " + path.string(), error);
             ::unlink(path.c_str());
             return false;
         }
@@ -134,7 +158,7 @@ std::string RecordName(const std::string& firstName)
     return "." + firstName + ".commit";
 }
 
-std::string RecordText(const std::vector<FileContent>& files, const std::vector<std::string>& temporaries)
+std::string RecordText(const std::vector<StreamedFile>& files, const std::vector<std::string>& temporaries)
 {
     std::string text = std::string(kRecordHeader) + "\n";
     for (size_t i = 0; i < files.size(); ++i) {
@@ -204,7 +228,7 @@ void RemoveLeftoverTemporaries(const fs::path& dir, const std::vector<std::strin
     RemoveAll(dir, leftovers);
 }
 
-bool WriteAllTemporaries(const fs::path& dir, const std::vector<FileContent>& files,
+bool WriteAllTemporaries(const fs::path& dir, const std::vector<StreamedFile>& files,
                          std::vector<std::string>& temporaries, std::string& failure)
 {
     for (const auto& file : files) {
@@ -219,7 +243,7 @@ bool WriteAllTemporaries(const fs::path& dir, const std::vector<FileContent>& fi
 
 // The commit point: the record appears whole in one rename, after every temporary is on disk.
 // False only when the record is not in place, so the temporaries may go.
-bool Commit(const fs::path& dir, const std::vector<FileContent>& files, std::vector<std::string>& temporaries,
+bool Commit(const fs::path& dir, const std::vector<StreamedFile>& files, std::vector<std::string>& temporaries,
             std::string& failure, const FileOps& ops)
 {
     const std::string record = RecordName(files.front().name);
@@ -228,7 +252,8 @@ bool Commit(const fs::path& dir, const std::vector<FileContent>& files, std::vec
         failure = Because("sync " + dir.string(), errno);
         return false;
     }
-    if (!WriteTemporary(dir, {record, RecordText(files, temporaries)}, recordTemporary, failure)) {
+    const std::string text = RecordText(files, temporaries);
+    if (!WriteTemporary(dir, {record, [&text](const ByteSink& put) { put(text); }}, recordTemporary, failure)) {
         return false;
     }
     temporaries.push_back(recordTemporary);
@@ -241,7 +266,7 @@ bool Commit(const fs::path& dir, const std::vector<FileContent>& files, std::vec
     return true;
 }
 
-std::vector<std::string> NamesOf(const std::vector<FileContent>& files)
+std::vector<std::string> NamesOf(const std::vector<StreamedFile>& files)
 {
     std::vector<std::string> names;
     for (const auto& file : files) {
@@ -250,7 +275,7 @@ std::vector<std::string> NamesOf(const std::vector<FileContent>& files)
     return names;
 }
 
-bool ReplaceOne(const fs::path& dir, const FileContent& file, std::string& failure, const FileOps& ops)
+bool ReplaceOne(const fs::path& dir, const StreamedFile& file, std::string& failure, const FileOps& ops)
 {
     std::string temporary;
     if (!CanReplace(dir / file.name, failure) || !WriteTemporary(dir, file, temporary, failure)) {
@@ -267,9 +292,25 @@ bool ReplaceOne(const fs::path& dir, const FileContent& file, std::string& failu
     return true;
 }
 
+// Bytes already in memory, streamed as one part.
+std::vector<StreamedFile> Streamed(const std::vector<FileContent>& files)
+{
+    std::vector<StreamedFile> streamed;
+    for (const FileContent& file : files) {
+        streamed.push_back({file.name, [&file](const ByteSink& put) { put(file.bytes); }});
+    }
+    return streamed;
+}
+
 }  // namespace
 
 bool ReplaceFilesAllOrNothing(const fs::path& dir, const std::vector<FileContent>& files, std::string& failure,
+                              const FileOps& ops)
+{
+    return ReplaceFilesAllOrNothing(dir, Streamed(files), failure, ops);
+}
+
+bool ReplaceFilesAllOrNothing(const fs::path& dir, const std::vector<StreamedFile>& files, std::string& failure,
                               const FileOps& ops)
 {
     if (files.size() == 1) {

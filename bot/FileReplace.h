@@ -3,11 +3,22 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct FileContent {
     std::string name;  // a bare file name inside the target folder
     std::string bytes;
+};
+
+// Receives the bytes of a file, a part at a time, as they are produced.
+using ByteSink = std::function<void(std::string_view bytes)>;
+
+// A file whose bytes are produced while it is written, so that they never need to be in memory
+// all at once.
+struct StreamedFile {
+    std::string name;  // a bare file name inside the target folder
+    std::function<void(const ByteSink& put)> write;
 };
 
 // The file-system calls a replace makes that tests need to fail on purpose.
@@ -22,6 +33,9 @@ struct FileOps {
 // FinishReplace completes the renames of a replace that was cut short. Before the record is in
 // place the old files are untouched. On failure `failure` says which step failed and why.
 bool ReplaceFilesAllOrNothing(const std::filesystem::path& dir, const std::vector<FileContent>& files,
+                              std::string& failure, const FileOps& ops = {});
+// The same for files written as they stream out.
+bool ReplaceFilesAllOrNothing(const std::filesystem::path& dir, const std::vector<StreamedFile>& files,
                               std::string& failure, const FileOps& ops = {});
 // The same, for a caller that only needs to know whether it worked.
 bool ReplaceFilesAllOrNothing(const std::filesystem::path& dir, const std::vector<FileContent>& files);

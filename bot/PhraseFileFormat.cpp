@@ -4,18 +4,60 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Reads until the end of the file through a small buffer that stays in the cache, so the content's
-// memory is written once rather than cleared first. A small file gets a buffer of its own size:
-// clearing the whole buffer for it would cost more than reading it.
-bool ReadToEnd(int fd, size_t sizeHint, std::string& content)
+// A descriptor for reading `file` when it is a regular file, else -1. Checked before the open, so
+// that no FIFO or device is ever opened, and again on the descriptor, for one that took the file's
+// place in between: O_NONBLOCK keeps even that open from waiting.
+int OpenRegularFile(const std::filesystem::path& file, struct stat& info)
+{
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// At most `size` bytes into `to`; fewer only at the end of the file. -1 on a failure.
+ssize_t ReadUpTo(int fd, char* to, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, to + got, size - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+enum class ToEnd { Read, Failed, TooLarge };
+
+// Reads until the end of the file, but not past `largest` bytes (a file may grow while it is read),
+// through a small buffer that stays in the cache, so the content's memory is written once rather
+// than cleared first. A small file gets a buffer of its own size: clearing the whole buffer for it
+// would cost more than reading it.
+ToEnd ReadToEnd(int fd, size_t sizeHint, size_t largest, std::string& content)
 {
     constexpr size_t SmallestChunk = 4096;
     constexpr size_t LargestChunk = 256 * 1024;
@@ -28,7 +70,10 @@ bool ReadToEnd(int fd, size_t sizeHint, std::string& content)
             continue;
         }
         if (got <= 0) {
-            return got == 0;
+            return got == 0 ? ToEnd::Read : ToEnd::Failed;
+        }
+        if (static_cast<size_t>(got) > largest - content.size()) {
+            return ToEnd::TooLarge;
         }
         content.append(chunk.data(), static_cast<size_t>(got));
     }
@@ -36,33 +81,42 @@ bool ReadToEnd(int fd, size_t sizeHint, std::string& content)
 
 }  // namespace
 
-bool ReadFirstLine(const std::filesystem::path& file, std::string& line)
+bool ReadFirstLine(const std::filesystem::path& file, std::string& line, size_t longest)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    struct stat info {};
+    const int fd = OpenRegularFile(file, info);
+    if (fd < 0) {
         return false;
     }
-    line.clear();
-    for (int c = in.get(); c != std::char_traits<char>::eof() && c != '\r' && c != '\n'; c = in.get()) {
-        line.push_back(static_cast<char>(c));
+    std::string start(longest + 1, '\0');
+    const ssize_t got = ReadUpTo(fd, start.data(), start.size());
+    ::close(fd);
+    if (got < 0) {
+        return false;
     }
-    return !in.bad();
+    start.resize(static_cast<size_t>(got));
+    line = start.substr(0, start.find_first_of("\r\n"));
+    return true;
 }
 
-WholeFileRead ReadWholeFile(const std::filesystem::path& file, std::string& content)
+WholeFileRead ReadWholeFile(const std::filesystem::path& file, std::string& content, size_t largest)
 {
     content.clear();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    const int fd = OpenRegularFile(file, info);
     if (fd < 0) {
         return WholeFileRead::NotOpened;
     }
-    struct stat info {};
-    const size_t sizeHint = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
-    const bool read = ReadToEnd(fd, sizeHint, content);
+    const auto size = static_cast<uint64_t>(std::max<off_t>(info.st_size, 0));
+    if (size > largest) {
+        ::close(fd);
+        return WholeFileRead::TooLarge;
+    }
+    const ToEnd read = ReadToEnd(fd, static_cast<size_t>(size), largest, content);
     ::close(fd);
-    if (!read) {
-        content.clear();
-        return WholeFileRead::Failed;
+    if (read != ToEnd::Read) {
+        content = std::string();
+        return read == ToEnd::TooLarge ? WholeFileRead::TooLarge : WholeFileRead::Failed;
     }
     return WholeFileRead::Read;
 }

@@ -6,14 +6,14 @@
 
 PhraseFolder::PhraseFolder(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
-bool PhraseFolder::FirstLine(const std::string& name, std::string& line) const
+bool PhraseFolder::FirstLine(const std::string& name, std::string& line, size_t longest) const
 {
-    return ReadFirstLine(dir_ / name, line);
+    return ReadFirstLine(dir_ / name, line, longest);
 }
 
-WholeFileRead PhraseFolder::WholeFile(const std::string& name, std::string& content) const
+WholeFileRead PhraseFolder::WholeFile(const std::string& name, std::string& content, size_t largest) const
 {
-    return ReadWholeFile(dir_ / name, content);
+    return ReadWholeFile(dir_ / name, content, largest);
 }
 
 std::string PhraseFolder::Unreadable(const std::string& name) const
@@ -24,22 +24,25 @@ std::string PhraseFolder::Unreadable(const std::string& name) const
 
 PhraseFileBytes::PhraseFileBytes(std::vector<FileContent> files) : files_(std::move(files)) {}
 
-bool PhraseFileBytes::FirstLine(const std::string& name, std::string& line) const
+bool PhraseFileBytes::FirstLine(const std::string& name, std::string& line, size_t longest) const
 {
     const FileContent* file = Find(name);
     if (file == nullptr) {
         return false;
     }
-    line = file->bytes.substr(0, file->bytes.find_first_of("\r\n"));
+    line = file->bytes.substr(0, std::min(file->bytes.find_first_of("\r\n"), longest + 1));
     return true;
 }
 
-WholeFileRead PhraseFileBytes::WholeFile(const std::string& name, std::string& content) const
+WholeFileRead PhraseFileBytes::WholeFile(const std::string& name, std::string& content, size_t largest) const
 {
     content.clear();
     const FileContent* file = Find(name);
     if (file == nullptr) {
         return WholeFileRead::NotOpened;
+    }
+    if (file->bytes.size() > largest) {
+        return WholeFileRead::TooLarge;
     }
     content.reserve(file->bytes.size() + 1);
     content = file->bytes;

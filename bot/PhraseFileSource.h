@@ -3,6 +3,7 @@
 #include "bot/FileReplace.h"
 #include "bot/PhraseFileFormat.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,10 +14,12 @@
 class PhraseFileSource {
 public:
     virtual ~PhraseFileSource() = default;
-    // The first line of `name`: up to its first CR, LF or its end. False when it cannot be read.
-    virtual bool FirstLine(const std::string& name, std::string& line) const = 0;
-    // Every byte of `name`, with room for one more byte; empty on a failure.
-    virtual WholeFileRead WholeFile(const std::string& name, std::string& content) const = 0;
+    // The first line of `name`: up to its first CR, LF or its end, but no more than `longest` + 1
+    // bytes of it (see ReadFirstLine). False when it cannot be read.
+    virtual bool FirstLine(const std::string& name, std::string& line, size_t longest) const = 0;
+    // Every byte of `name`, with room for one more byte, if it holds no more than `largest`;
+    // empty on a failure.
+    virtual WholeFileRead WholeFile(const std::string& name, std::string& content, size_t largest) const = 0;
     // Why `name` gave nothing: "NAME is missing" or "NAME cannot be read".
     virtual std::string Unreadable(const std::string& name) const = 0;
 };
@@ -25,8 +28,8 @@ public:
 class PhraseFolder final : public PhraseFileSource {
 public:
     explicit PhraseFolder(std::filesystem::path dir);
-    bool FirstLine(const std::string& name, std::string& line) const override;
-    WholeFileRead WholeFile(const std::string& name, std::string& content) const override;
+    bool FirstLine(const std::string& name, std::string& line, size_t longest) const override;
+    WholeFileRead WholeFile(const std::string& name, std::string& content, size_t largest) const override;
     std::string Unreadable(const std::string& name) const override;
 
 private:
@@ -37,8 +40,8 @@ private:
 class PhraseFileBytes final : public PhraseFileSource {
 public:
     explicit PhraseFileBytes(std::vector<FileContent> files);
-    bool FirstLine(const std::string& name, std::string& line) const override;
-    WholeFileRead WholeFile(const std::string& name, std::string& content) const override;
+    bool FirstLine(const std::string& name, std::string& line, size_t longest) const override;
+    WholeFileRead WholeFile(const std::string& name, std::string& content, size_t largest) const override;
     std::string Unreadable(const std::string& name) const override;
 
 private:

@@ -4,7 +4,7 @@
 #include "bot/LargePages.h"
 #include "bot/PhraseFileSource.h"
 #include "common/TextCodec.h"
-#include "icq/TextNumbers.h"
+#include "wire/TextNumbers.h"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,17 +46,64 @@ void NotWhole(PhraseBaseLoad& outcome, const std::string& problem)
     }
 }
 
-// Empty rows beyond the files' lines are kept as the count asks, but not past a quarter of the
-// memory: a count such as 2000000000 would take the machine down before it failed.
-bool CountCanBeHeld(int32_t count)
+// A count needs a few dozen bytes at most. A longer first line is no count, and reading no further
+// keeps an endless file from stalling the load.
+constexpr size_t LongestCountLine = 64;
+
+// The memory the process may fill: the machine's, within the process's own limits.
+uint64_t UsableMemory()
 {
+    uint64_t memory = UINT64_MAX;
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) {
-        return true;
+    if (pages > 0 && pageSize > 0) {
+        memory = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
     }
-    const auto memory = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
-    return count <= 1 || static_cast<uint64_t>(count) * PhraseTable::RowBytes() <= memory / 4;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            memory = std::min<uint64_t>(memory, limit.rlim_cur);
+        }
+    }
+    return memory;
+}
+
+// The count takes the low 32 bits of the number, as the grid's row count is a 32-bit integer.
+int32_t RowsCounted(int64_t written)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(written));
+}
+
+// A count that cannot be held stops the load before anything is read: a count such as 2000000000
+// would take the machine down before it failed, were its empty rows made.
+bool CountCanBeHeld(int32_t count)
+{
+    return count <= 1 || static_cast<uint64_t>(count) * PhraseTable::RowBytes() <= UsableMemory() / 4;
+}
+
+// A phrase file becomes its column's buffer, so one larger than half the memory is refused before
+// it is read rather than failing (or bringing the machine down) part-way.
+size_t LargestPhraseFile()
+{
+    return static_cast<size_t>(std::min<uint64_t>(UsableMemory() / 2, TextColumn::LargestContent()));
+}
+
+std::string TooLargeToRead(const std::string& name)
+{
+    return name + " is too large to be read";
+}
+
+// A column's lines, handed on a part at a time: a save never holds more of them than one part.
+void WriteLines(const TextColumn& column, const ByteSink& put)
+{
+    constexpr size_t PartBytes = 256 * 1024;
+    std::string part;
+    part.reserve(PartBytes);
+    for (size_t row = 0; row < column.Rows();) {
+        part.clear();
+        row = column.AppendLines(part, row, PartBytes);
+        put(part);
+    }
 }
 
 // AnsiLowerCase of every byte, taken once, so that hashing a phrase copies nothing.
@@ -107,15 +155,19 @@ int RowBitsFor(size_t rows)
     return std::clamp(static_cast<int>(std::bit_width(2 * rows + 1)), 1, 31);
 }
 
-std::string SetAsideTag()
+// `why` followed by the local time, as in "not-read-whole-20261213-154500".
+std::string SetAsideTag(const char* why)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return std::string("not-read-whole-") + stamp;
+    return std::string(why) + stamp;
 }
+
+const char* const NotReadWhole = "not-read-whole-";
+const char* const ChangedOnDisk = "changed-on-disk-";
 
 }  // namespace
 
@@ -136,7 +188,20 @@ std::string PhraseBaseLoad::Describe(const std::filesystem::path& baseDir) const
     return line;
 }
 
-PhraseTable::PhraseTable()
+std::string PhraseBaseSave::DescribeChangedFiles(const std::filesystem::path& baseDir) const
+{
+    if (changedAside.empty()) {
+        return {};
+    }
+    std::string line = "the phrase files in " + baseDir.string() +
+                       " changed on disk since they were loaded or saved; they were kept as";
+    for (size_t i = 0; i < changedAside.size(); ++i) {
+        line += (i == 0 ? " " : ", ") + changedAside[i];
+    }
+    return line;
+}
+
+PhraseTable::PhraseTable() : filesOnDisk_(BaseFiles().size())
 {
     ResizeColumns(2);
     phrases_.Set(0, Utf8ToAnsi("Фраза:"));
@@ -172,9 +237,18 @@ void PhraseTable::SetRowCount(int count)
         const int firstNew = RowCount();
         ResizeColumns(count);
         IndexEmptyRows(firstNew, count - firstNew);
+    } else {
+        return;
     }
-    if (count <= fixedRows_) {
-        fixedRows_ = count - 1;
+    changed_ = true;
+    FitFixedRows();
+}
+
+// The fixed rows drop to the count minus one once the count falls to them, and never come back.
+void PhraseTable::FitFixedRows()
+{
+    if (RowCount() <= fixedRows_) {
+        fixedRows_ = RowCount() - 1;
     }
 }
 
@@ -204,6 +278,7 @@ void PhraseTable::SetCell(int column, int row, std::string_view text)
     if (row < 0 || row >= RowCount() || (column != PhraseColumn && column != ReplyColumn)) {
         return;
     }
+    changed_ = true;
     if (column == ReplyColumn) {
         replies_.Set(row, text);
         return;
@@ -227,6 +302,7 @@ void PhraseTable::AppendRow()
 {
     ResizeColumns(phrases_.Rows() + 1);
     IndexEmptyRows(RowCount() - 1, 1);
+    changed_ = true;
 }
 
 void PhraseTable::DeleteRow(int row)
@@ -244,9 +320,8 @@ void PhraseTable::DeleteRow(int row)
     for (IndexSlot& slot : index_) {
         slot -= (slot & rowMask) > deleted ? 1 : 0;
     }
-    if (RowCount() <= fixedRows_) {
-        fixedRows_ = RowCount() - 1;
-    }
+    changed_ = true;
+    FitFixedRows();
 }
 
 // New rows are all empty, so they share one index entry: growing to a million rows costs no lookups.
@@ -421,11 +496,20 @@ bool PhraseTable::SlotShared(IndexSlot slot) const
     return SharedField(slot, rowBits_);
 }
 
+bool PhraseTable::Changed() const
+{
+    return changed_;
+}
+
 PhraseBaseLoad PhraseTable::Load(const std::filesystem::path& baseDir)
 {
     oldFilesInTheWay_ = false;
+    changed_ = false;
     std::string failure;
-    if (!FinishReplace(baseDir, BaseFiles(), failure)) {
+    const bool finished = FinishReplace(baseDir, BaseFiles(), failure);
+    // Taken before anything is read: a file changed while it is read shows as changed later on.
+    filesOnDisk_ = StampFiles(baseDir, BaseFiles());
+    if (!finished) {
         // The set on disk is mixed until the cut-short save is completed; every save tries that first.
         PhraseBaseLoad outcome;
         NotWhole(outcome, failure);
@@ -434,8 +518,13 @@ PhraseBaseLoad PhraseTable::Load(const std::filesystem::path& baseDir)
     }
     PhraseBaseLoad outcome = AnyExists(baseDir) ? LoadFrom(PhraseFolder(baseDir)) : PhraseBaseLoad{};
     if (!outcome.whole) {
-        oldFilesInTheWay_ = !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(), outcome.movedAside, failure);
+        oldFilesInTheWay_ =
+            !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(NotReadWhole), outcome.movedAside, failure);
         outcome.moveFailure = oldFilesInTheWay_ ? failure : "";
+        if (!oldFilesInTheWay_) {
+            // The files read are gone from their places: whatever appears there later is someone else's.
+            filesOnDisk_.assign(BaseFiles().size(), FileStamp{});
+        }
     }
     return outcome;
 }
@@ -444,50 +533,74 @@ PhraseBaseLoad PhraseTable::LoadFrom(const PhraseFileSource& files)
 {
     PhraseBaseLoad outcome;
     std::string countLine;
-    if (!files.FirstLine("cnt.bt", countLine)) {
+    if (!files.FirstLine("cnt.bt", countLine, LongestCountLine)) {
         NotWhole(outcome, files.Unreadable("cnt.bt"));
-        return outcome;
+    } else if (countLine.size() > LongestCountLine) {
+        NotWhole(outcome, "cnt.bt: its first line is too long for a count");
+    } else {
+        LoadRows(files, TextToInt64(countLine), outcome);
     }
-    const int64_t written = TextToInt64(countLine);
-    // The count takes the low 32 bits of the number, as the grid's row count is a 32-bit integer.
-    const auto count = static_cast<int32_t>(static_cast<uint32_t>(written));
+    changed_ = false;
+    return outcome;
+}
+
+// The rows from f1.bt and f2.bt after the count `written` in cnt.bt.
+void PhraseTable::LoadRows(const PhraseFileSource& files, int64_t written, PhraseBaseLoad& outcome)
+{
+    const int32_t count = RowsCounted(written);
     if (!CountCanBeHeld(count)) {
         NotWhole(outcome, "cnt.bt: a count of " + std::to_string(count) + " rows cannot be held");
-        return outcome;
+        return;
     }
     try {
-        SetRowCount(count);
-        const bool phrasesRead = LoadColumn(files, "f1.bt", phrases_, written, outcome);
+        const bool phrasesRead = LoadPhrases(files, written, outcome);
         outcome.ranToEnd = phrasesRead && LoadRepliesWhileIndexing(files, written, outcome);
         if (!phrasesRead) {
             RebuildIndex();
         }
     } catch (const std::bad_alloc&) {
         // A file beyond what memory holds fails its step like an unreadable file would.
+        ResizeColumns(std::max<size_t>(1, std::min(phrases_.Rows(), replies_.Rows())));
+        FitFixedRows();
         RebuildIndex();
         NotWhole(outcome, "the phrase base does not fit in memory");
     }
-    return outcome;
 }
 
+// The phrases give the rows, and the replies column follows them. Without f1.bt the count is all
+// there is to go by.
+bool PhraseTable::LoadPhrases(const PhraseFileSource& files, int64_t written, PhraseBaseLoad& outcome)
+{
+    if (!LoadColumn(files, "f1.bt", phrases_, written, outcome)) {
+        ResizeColumns(static_cast<size_t>(std::max(RowsCounted(written), 1)));
+        FitFixedRows();
+        return false;
+    }
+    phrases_.Resize(std::max<size_t>(phrases_.Rows(), 1));
+    replies_.Resize(phrases_.Rows());
+    return true;
+}
+
+// A row for each line of the file: a count that disagrees with the files makes no empty rows of
+// its own. A file that opened but could not be read leaves the column empty.
 bool PhraseTable::LoadColumn(const PhraseFileSource& files, const std::string& name, TextColumn& column,
                              int64_t count, PhraseBaseLoad& outcome)
 {
     std::string content;
-    const WholeFileRead read = files.WholeFile(name, content);
-    if (read == WholeFileRead::NotOpened) {
-        NotWhole(outcome, files.Unreadable(name));
+    const WholeFileRead read = files.WholeFile(name, content, LargestPhraseFile());
+    if (read != WholeFileRead::Read) {
+        if (read == WholeFileRead::Failed) {
+            column.TakeLines(std::string(), column.Rows());
+        }
+        NotWhole(outcome, read == WholeFileRead::TooLarge ? TooLargeToRead(name) : files.Unreadable(name));
         return false;
     }
-    // A file that opened but could not be read leaves the column empty.
-    const size_t lines = column.TakeLines(std::move(content), column.Rows());
-    if (read == WholeFileRead::Failed) {
-        NotWhole(outcome, files.Unreadable(name));
-    } else if (static_cast<int64_t>(lines) != count) {
+    const size_t lines = column.TakeAllLines(std::move(content), static_cast<size_t>(std::max<int64_t>(count, 0)));
+    if (static_cast<int64_t>(lines) != count) {
         NotWhole(outcome, name + " holds " + std::to_string(lines) + " lines, cnt.bt says " +
                               std::to_string(count));
     }
-    return read == WholeFileRead::Read;
+    return true;
 }
 
 // The index needs only the phrases, so a second thread builds it while this one reads the replies.
@@ -497,7 +610,9 @@ bool PhraseTable::LoadRepliesWhileIndexing(const PhraseFileSource& files, int64_
     constexpr int SmallestBaseIndexedAside = 65536;
     if (RowCount() < SmallestBaseIndexedAside) {
         RebuildIndex();
-        return LoadColumn(files, "f2.bt", replies_, count, outcome);
+        const bool read = LoadColumn(files, "f2.bt", replies_, count, outcome);
+        TakeRowsOfBothColumns();
+        return read;
     }
     std::exception_ptr indexFailure;
     std::thread indexing;
@@ -527,33 +642,89 @@ bool PhraseTable::LoadRepliesWhileIndexing(const PhraseFileSource& files, int64_
             std::rethrow_exception(failure);
         }
     }
+    TakeRowsOfBothColumns();
     return read;
 }
 
+// After the replies are read, the rows are as many as the longer column holds; the phrase rows
+// added are empty and share one index entry.
+void PhraseTable::TakeRowsOfBothColumns()
+{
+    const size_t indexed = phrases_.Rows();
+    const size_t rows = std::max(indexed, replies_.Rows());
+    ResizeColumns(rows);
+    if (rows > indexed) {
+        IndexEmptyRows(static_cast<int>(indexed), static_cast<int>(rows - indexed));
+    }
+    FitFixedRows();
+}
+
 PhraseBaseSave PhraseTable::Save(const std::filesystem::path& baseDir, const FileOps& ops)
+{
+    return Write(baseDir, false, ops);
+}
+
+PhraseBaseSave PhraseTable::SaveKeepingChangedFiles(const std::filesystem::path& baseDir, const FileOps& ops)
+{
+    return Write(baseDir, true, ops);
+}
+
+PhraseBaseSave PhraseTable::Write(const std::filesystem::path& baseDir, bool keepChangedFiles, const FileOps& ops)
 {
     PhraseBaseSave outcome;
     try {
         if (oldFilesInTheWay_) {
             std::vector<std::string> movedAside;
             if (!FinishReplace(baseDir, BaseFiles(), outcome.failure, ops) ||
-                !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(), movedAside, outcome.failure)) {
+                !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(NotReadWhole), movedAside, outcome.failure)) {
                 return outcome;
             }
             oldFilesInTheWay_ = false;
         }
-        outcome.saved = ReplaceFilesAllOrNothing(baseDir, Contents(), outcome.failure, ops);
+        if (keepChangedFiles && !MoveChangedFilesAside(baseDir, outcome, ops)) {
+            return outcome;
+        }
+        outcome.saved = ReplaceFilesAllOrNothing(baseDir, Files(), outcome.failure, ops);
     } catch (const std::bad_alloc&) {
         outcome.failure = "out of memory";
+    }
+    if (outcome.saved) {
+        changed_ = false;
+        filesOnDisk_ = StampFiles(baseDir, BaseFiles());
     }
     return outcome;
 }
 
+// A save cut short is completed first: another program's set is then on disk whole, and changed.
+bool PhraseTable::MoveChangedFilesAside(const std::filesystem::path& baseDir, PhraseBaseSave& outcome,
+                                        const FileOps& ops)
+{
+    if (!FinishReplace(baseDir, BaseFiles(), outcome.failure, ops)) {
+        return false;
+    }
+    return !FilesChangedOnDisk(baseDir) ||
+           MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(ChangedOnDisk), outcome.changedAside, outcome.failure);
+}
+
+bool PhraseTable::FilesChangedOnDisk(const std::filesystem::path& baseDir) const
+{
+    return StampFiles(baseDir, BaseFiles()) != filesOnDisk_;
+}
+
+std::vector<StreamedFile> PhraseTable::Files() const
+{
+    return {{BaseFiles()[0], [this](const ByteSink& put) { put(std::to_string(RowCount())); }},
+            {BaseFiles()[1], [this](const ByteSink& put) { WriteLines(phrases_, put); }},
+            {BaseFiles()[2], [this](const ByteSink& put) { WriteLines(replies_, put); }}};
+}
+
 std::vector<FileContent> PhraseTable::Contents() const
 {
-    std::string phrases;
-    std::string replies;
-    phrases_.AppendLines(phrases);
-    replies_.AppendLines(replies);
-    return {{"cnt.bt", std::to_string(RowCount())}, {"f1.bt", std::move(phrases)}, {"f2.bt", std::move(replies)}};
+    std::vector<FileContent> contents;
+    for (const StreamedFile& file : Files()) {
+        std::string bytes;
+        file.write([&bytes](std::string_view part) { bytes.append(part); });
+        contents.push_back({file.name, std::move(bytes)});
+    }
+    return contents;
 }

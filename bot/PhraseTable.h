@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bot/FileReplace.h"
+#include "bot/FileStamps.h"
 #include "bot/TextColumn.h"
 
 #include <cstdint>
@@ -17,6 +18,11 @@ class PhraseFileSource;
 //
 // Lookup of a phrase goes through an index from the lower-cased phrase to its first row, kept up
 // to date by every edit, so that an incoming message costs the same at a million rows as at ten.
+//
+// The table knows whether it was edited since it was loaded or saved, and how the files on disk
+// looked then, so that its owner can save only a table it changed and a save can keep files that
+// someone else changed in the meantime. A reload goes into a fresh table, which its owner moves in
+// only when the load was whole: the table in use stays as it is otherwise.
 struct PhraseBaseLoad {
     // All three files were read (the count label is refreshed only then).
     bool ranToEnd = false;
@@ -36,6 +42,13 @@ struct PhraseBaseLoad {
 struct PhraseBaseSave {
     bool saved = false;
     std::string failure;
+    // The files that SaveKeepingChangedFiles found changed on disk and moved aside before saving
+    // (NAME.changed-on-disk-YYYYMMDD-HHMMSS): their new names. They stay moved when the save fails.
+    std::vector<std::string> changedAside;
+
+    // One line for the operator: which files changed on disk and where they are now; empty when
+    // none were moved aside.
+    std::string DescribeChangedFiles(const std::filesystem::path& baseDir) const;
 };
 
 class PhraseTable {
@@ -76,18 +89,35 @@ public:
     // (the only row of a one-row table stays as it is). A row outside the table is ignored.
     void DeleteRow(int row);
 
+    // A cell written, a row appended or deleted or the row count set since the table was made,
+    // last loaded or last saved. A load, whole or not, and a save that succeeded clear it.
+    bool Changed() const;
+
     // Fills the table from cnt.bt, f1.bt and f2.bt in `baseDir`, first completing or undoing a
-    // save that was cut short. Gives up at the first file that cannot be opened or read, keeping
-    // what the earlier steps did. A base that was on disk but not read whole is moved aside (each
-    // file to NAME.not-read-whole-YYYYMMDD-HHMMSS) so that no save can overwrite it; when that
-    // fails, every save first retries it and fails while it cannot.
+    // save that was cut short. Only regular files are read. Gives up at the first file that cannot
+    // be opened or read, keeping what the earlier steps did. The rows are as many as the lines that
+    // f1.bt and f2.bt hold, whatever cnt.bt says; without f1.bt, as many as cnt.bt says. A base
+    // that was on disk but not read whole is moved aside (each file to
+    // NAME.not-read-whole-YYYYMMDD-HHMMSS) so that no save can overwrite it; when that fails,
+    // every save first retries it and fails while it cannot. Remembers how the files looked on
+    // disk before they were read (see FilesChangedOnDisk).
     PhraseBaseLoad Load(const std::filesystem::path& baseDir);
     // Load's reading step alone: fills the table from the three files as `files` gives them,
     // giving up as Load does. Nothing is completed, moved aside or remembered for a later save.
     PhraseBaseLoad LoadFrom(const PhraseFileSource& files);
-    // Writes the three files all-or-nothing (see ReplaceFilesAllOrNothing): after a failure or a
-    // crash at any instant the next load finds the old set or the new one whole.
+    // Writes the three files all-or-nothing (see ReplaceFilesAllOrNothing), each as it streams
+    // out of the table: after a failure or a crash at any instant the next load finds the old set
+    // or the new one whole. Remembers how the new files look on disk.
     PhraseBaseSave Save(const std::filesystem::path& baseDir, const FileOps& ops = {});
+    // The same, but when the base files in `baseDir` changed on disk since this table last loaded
+    // or saved them (FilesChangedOnDisk, after a save that was cut short is completed), they are
+    // first moved aside as NAME.changed-on-disk-YYYYMMDD-HHMMSS and named in the result's
+    // changedAside. While they cannot be moved, nothing is saved.
+    PhraseBaseSave SaveKeepingChangedFiles(const std::filesystem::path& baseDir, const FileOps& ops = {});
+    // Whether the base files in `baseDir` are not as this table last loaded or saved them: written,
+    // replaced, created or removed since by someone else. Compares each file's device, inode, size
+    // and modification time. Before any load or save, a base file that is there counts as changed.
+    bool FilesChangedOnDisk(const std::filesystem::path& baseDir) const;
     // The bytes a save writes: cnt.bt, f1.bt and f2.bt, in that order.
     std::vector<FileContent> Contents() const;
 
@@ -103,9 +133,16 @@ private:
     };
 
     void ResizeColumns(size_t rows);
+    void LoadRows(const PhraseFileSource& files, int64_t written, PhraseBaseLoad& outcome);
+    bool LoadPhrases(const PhraseFileSource& files, int64_t written, PhraseBaseLoad& outcome);
     bool LoadColumn(const PhraseFileSource& files, const std::string& name, TextColumn& column, int64_t count,
                     PhraseBaseLoad& outcome);
     bool LoadRepliesWhileIndexing(const PhraseFileSource& files, int64_t count, PhraseBaseLoad& outcome);
+    void TakeRowsOfBothColumns();
+    void FitFixedRows();
+    PhraseBaseSave Write(const std::filesystem::path& baseDir, bool keepChangedFiles, const FileOps& ops);
+    bool MoveChangedFilesAside(const std::filesystem::path& baseDir, PhraseBaseSave& outcome, const FileOps& ops);
+    std::vector<StreamedFile> Files() const;
     void IndexRow(int row);
     void IndexEmptyRows(int firstRow, int rows);
     void AddToIndex(int row, int rows, uint32_t hash);
@@ -132,4 +169,7 @@ private:
     int rowBits_ = 1;
     // The files on disk hold a base that was not read whole and are still in the way of a save.
     bool oldFilesInTheWay_ = false;
+    bool changed_ = false;
+    // The base files as this table last loaded or saved them; none before that.
+    std::vector<FileStamp> filesOnDisk_;
 };

@@ -7,7 +7,7 @@
 #include "bot/ResponderView.h"
 #include "common/TextCodec.h"
 #include "icq/ICQClient.h"
-#include "icq/TextNumbers.h"
+#include "wire/TextNumbers.h"
 
 namespace {
 

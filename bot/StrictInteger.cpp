@@ -1,6 +1,6 @@
 #include "bot/StrictInteger.h"
 
-#include "icq/TextNumbers.h"
+#include "wire/TextNumbers.h"
 
 namespace {
 constexpr int kMaxHexDigits = 8;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -89,26 +90,46 @@ void TextColumn::Erase(size_t row)
 
 size_t TextColumn::TakeLines(std::string&& content, size_t rows)
 {
-    if (content.size() >= Blank) {
+    size_t lines = 0;
+    try {
+        lines = Take(std::move(content), rows, rows);
+    } catch (...) {
+        starts_.Resize(rows, Empty);
+        throw;
+    }
+    starts_.Resize(rows, Empty);
+    return lines;
+}
+
+size_t TextColumn::TakeAllLines(std::string&& content, size_t expectedRows)
+{
+    // A line takes at least one byte, so no content holds more lines than bytes.
+    const size_t reserved = std::min(expectedRows, content.size());
+    return Take(std::move(content), SIZE_MAX, reserved);
+}
+
+// The first `rows` lines of `content` become the column's rows; on a failure the column is left
+// without rows or texts.
+size_t TextColumn::Take(std::string&& content, size_t rows, size_t expectedRows)
+{
+    if (content.size() > LargestContent()) {
         throw std::bad_alloc();
     }
     // The NUL ends a last line that has no line end.
     content.push_back('\0');
     // The starts are built again in the memory they hold: new memory would be faulted in again.
-    starts_.Reserve(rows);
+    starts_.Reserve(expectedRows);
     starts_.Clear();
     size_t lines = 0;
     try {
         lines = PackLines(content, rows);
     } catch (...) {
-        // Only a wide block's values can fail to find memory here: the column is left without texts.
+        // Only a wide block's values can fail to find memory here.
         text_ = std::string();
         unused_ = 0;
         starts_.Clear();
-        starts_.Resize(rows, Empty);
         throw;
     }
-    starts_.Resize(rows, Empty);
     text_ = std::move(content);
     unused_ = 0;
     ReleasePages(text_.data() + text_.size() + 1, text_.capacity() - text_.size());
@@ -159,9 +180,16 @@ size_t TextColumn::PackLines(std::string& content, size_t rows)
 void TextColumn::AppendLines(std::string& out) const
 {
     out.reserve(out.size() + text_.size() - unused_ + 2 * Rows());
-    for (size_t row = 0; row < Rows(); ++row) {
+    AppendLines(out, 0, SIZE_MAX);
+}
+
+size_t TextColumn::AppendLines(std::string& out, size_t firstRow, size_t enough) const
+{
+    size_t row = firstRow;
+    for (; row < Rows() && out.size() < enough; ++row) {
         AppendLine(out, Cell(row));
     }
+    return row;
 }
 
 // The row's run, if it has one, is no longer used.

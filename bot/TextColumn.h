@@ -32,14 +32,23 @@ public:
     // An empty line gives a blank and a NUL byte a blank, as an edit would. Returns how many lines
     // `content` holds. Throws std::bad_alloc for a content beyond what a column can address.
     size_t TakeLines(std::string&& content, size_t rows);
+    // The same, but the column gets a row for every line the content holds. `expectedRows` only
+    // sizes what is set aside for the row starts ahead.
+    size_t TakeAllLines(std::string&& content, size_t expectedRows);
+    // The most bytes a content taken may hold.
+    static constexpr size_t LargestContent() { return Blank - 1; }
     // Every cell followed by CR LF, from row 0 on.
     void AppendLines(std::string& out) const;
+    // The same from `firstRow` on, but only until `out` holds `enough` bytes or more: a part of the
+    // lines, for writing them out a part at a time. Returns the row the next part starts at.
+    size_t AppendLines(std::string& out, size_t firstRow, size_t enough) const;
 
 private:
     // Row starts that name the two texts with no run in the buffer.
     static constexpr uint32_t Empty = UINT32_MAX;
     static constexpr uint32_t Blank = UINT32_MAX - 1;
 
+    size_t Take(std::string&& content, size_t rows, size_t expectedRows);
     size_t PackLines(std::string& content, size_t rows);
     void Release(size_t row);
     void PackIfWasteful();

@@ -2,10 +2,11 @@
 # layers it names below it; anything else stops the configure step, so an upward include
 # never builds. The windows reach the engine only through the bot (BotSession).
 set(PARROX_LAYER_common "common")
-set(PARROX_LAYER_transport "common;transport")
-set(PARROX_LAYER_icq "common;transport;icq;direct")
-set(PARROX_LAYER_direct "common;transport;icq;direct")
-set(PARROX_LAYER_bot "common;transport;icq;direct;bot")
+set(PARROX_LAYER_wire "common;wire")
+set(PARROX_LAYER_transport "common;wire;transport")
+set(PARROX_LAYER_direct "common;wire;transport;direct")
+set(PARROX_LAYER_icq "common;wire;transport;direct;icq")
+set(PARROX_LAYER_bot "common;wire;transport;direct;icq;bot")
 set(PARROX_LAYER_app "common;bot;app")
 
 function(parrox_check_layer LAYER)

@@ -1,5 +1,5 @@
 # The key table of the peer protocol's scrambling is data (data/peer-key-table.hex, 16 hexadecimal
-# bytes a line); the engine compiles it in from a list generated here.
+# bytes a line); the peer connections compile it in from a list generated here.
 set(PEER_KEY_TABLE_SOURCE ${CMAKE_SOURCE_DIR}/data/peer-key-table.hex)
 set(PEER_KEY_TABLE_DIR ${CMAKE_BINARY_DIR}/generated)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PEER_KEY_TABLE_SOURCE})
@@ -12,4 +12,4 @@ if(NOT PEER_KEY_TABLE_SIZE EQUAL 256)
   message(FATAL_ERROR "${PEER_KEY_TABLE_SOURCE}: ${PEER_KEY_TABLE_SIZE} bytes instead of 256")
 endif()
 file(CONFIGURE OUTPUT ${PEER_KEY_TABLE_DIR}/PeerKeyTable.inc CONTENT "${PEER_KEY_TABLE_LIST}\n")
-target_include_directories(parrox_engine PRIVATE ${PEER_KEY_TABLE_DIR})
+target_include_directories(parrox_direct PRIVATE ${PEER_KEY_TABLE_DIR})

@@ -4,6 +4,8 @@
 #include "direct/DirectLog.h"
 #include "direct/PeerPackets.h"
 #include "transport/MySocket.h"
+#include "wire/PeerNumbers.h"
+#include "wire/ProtocolConstants.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,9 +15,6 @@ namespace {
 
 constexpr uint32_t MaxPacketLength = 8192;
 constexpr uint32_t LengthSize = 2;
-constexpr uint16_t OldestPeerVersion = 7;
-// The peer init acknowledgement (01 00 00 00): passed on like any packet, and expected.
-constexpr uint8_t InitAckCommand = 0x01;
 
 const std::string OverrunText = "Buffer Overrun Error";
 const std::string VersionText =
@@ -26,7 +25,8 @@ const std::string PacketErrorText = "Can not estabilish direct connection due to
 
 bool KnownConnectionType(uint8_t Type)
 {
-    return Type == 1 || Type == 2 || Type == 4;
+    return Type == DirectConnectionTypeFirewalled || Type == DirectConnectionTypeSocks ||
+           Type == DirectConnectionTypeDirect;
 }
 
 }  // namespace
@@ -204,7 +204,7 @@ void TicqBaseDC::WarnIfUnhandled(uint32_t Length) const
     if (!Identified())
         qCWarning(lcDirect, "a packet (command %d, %u bytes) of a peer that has not identified itself is dropped",
                   command, Length);
-    else if (command != PeerCommand::Message && command != InitAckCommand)
+    else if (command != PeerCommand::Message && command != PeerCommand::InitAck)
         qCWarning(lcDirect, "a packet (command %d, %u bytes) of contact %u is not a message", command, Length,
                   PeerUIN);
 }

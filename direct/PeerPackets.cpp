@@ -1,6 +1,8 @@
 #include "direct/PeerPackets.h"
 
 #include "direct/PeerScramble.h"
+#include "wire/PeerNumbers.h"
+#include "wire/ProtocolConstants.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ void BuildPeerInit(TPacketBuffer& buffer, uint32_t receiverUin, uint32_t senderU
 {
     ResetPacket(buffer);
     WriteIntLE(buffer, PeerCommand::Init, 1);
-    WriteIntLE(buffer, PeerProtocolVersionSent, 2);
+    WriteIntLE(buffer, PeerProtocolVersion, 2);
     WriteIntLE(buffer, PeerInitSize - 5, 2);
     WriteIntLE(buffer, receiverUin, 4);
     WriteIntLE(buffer, 0, 2);
@@ -60,18 +62,18 @@ void BuildPeerInit(TPacketBuffer& buffer, uint32_t receiverUin, uint32_t senderU
     WriteIntLE(buffer, senderUin, 4);
     WriteRaw(buffer, &externalIp, 4);
     WriteRaw(buffer, &internalIp, 4);
-    WriteIntLE(buffer, 4, 1);  // connection type: direct
+    WriteIntLE(buffer, DirectConnectionTypeDirect, 1);
     WriteIntLE(buffer, port, 4);
     WriteIntBE(buffer, cookie, 4);
-    WriteIntLE(buffer, 0x50, 4);
-    WriteIntLE(buffer, 3, 4);
+    WriteIntLE(buffer, DirectConnectionWebPort, 4);
+    WriteIntLE(buffer, DirectConnectionFeatures, 4);
     WriteIntLE(buffer, 0, 4);
 }
 
 void BuildPeerInitAck(TPacketBuffer& buffer)
 {
     ResetPacket(buffer);
-    WriteIntLE(buffer, 1, 4);
+    WriteIntLE(buffer, PeerCommand::InitAck, 4);
 }
 
 void BuildPeerInit2(TPacketBuffer& buffer, bool answering)
@@ -80,7 +82,7 @@ void BuildPeerInit2(TPacketBuffer& buffer, bool answering)
     ResetPacket(buffer);
     WriteIntLE(buffer, PeerCommand::Init2, 1);
     WriteIntLE(buffer, 10, 4);
-    WriteIntLE(buffer, 1, 4);
+    WriteIntLE(buffer, PeerCommand::InitAck, 4);
     WriteIntLE(buffer, answering ? 1 : 0, 4);
     WriteIntLE(buffer, 0, 4);
     WriteIntLE(buffer, 0, 4);
@@ -91,7 +93,7 @@ void BuildPeerInit2(TPacketBuffer& buffer, bool answering)
 
 void BuildPeerMessageAck(TPacketBuffer& buffer, uint16_t sequence)
 {
-    BeginPeerMessage(buffer, PeerSubcommand::Acknowledgement, sequence, PeerMessageType::Text);
+    BeginPeerMessage(buffer, PeerSubcommand::Acknowledgement, sequence, MessageTypePlain);
     WriteIntLE(buffer, 1, 2);  // an empty text: its length counts the terminating 0 byte
     WriteIntLE(buffer, 0, 1);
     WriteIntLE(buffer, 0, 4);           // text colour
@@ -140,10 +142,10 @@ bool ReadPeerMessage(const uint8_t* packet, uint32_t length, TPeerMessage& messa
     message.Type = static_cast<uint16_t>(ReadIntLE(buffer, 2));
     if (message.Subcommand != PeerSubcommand::Message)
         return true;
-    if (message.Type == PeerMessageType::Text) {
+    if (message.Type == MessageTypePlain) {
         buffer.Pos += 4;  // status and flags
         message.Text = ReadZText(buffer);
-    } else if (message.Type == PeerMessageType::Extended) {
+    } else if (message.Type == MessageTypePlugin) {
         ReadExtended(buffer, message);
     }
     return true;

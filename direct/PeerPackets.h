@@ -1,6 +1,7 @@
 #pragma once
 
-#include "icq/PacketBuffer.h"
+#include "wire/PacketBuffer.h"
+#include "wire/PeerNumbers.h"
 
 #include <cstdint>
 #include <string>
@@ -9,28 +10,6 @@
 // The packets of the peer protocol, version 8. A builder fills the record from Pos 0 with the
 // packet bytes only (the 16-bit length that frames them on the wire is added when sending); the
 // readers are pure: bytes after the frame's length in, a value out.
-
-namespace PeerCommand {
-constexpr uint8_t Message = 0x02;
-constexpr uint8_t Init2 = 0x03;
-constexpr uint8_t Init = 0xFF;
-}  // namespace PeerCommand
-
-namespace PeerSubcommand {
-constexpr uint16_t Cancel = 2000;
-constexpr uint16_t Acknowledgement = 2010;
-constexpr uint16_t Message = 2030;
-}  // namespace PeerSubcommand
-
-namespace PeerMessageType {
-constexpr uint16_t Text = 1;
-constexpr uint16_t Extended = 26;
-// Every auto-message request has all of these bits set.
-constexpr uint16_t AutoMessageRequestBits = 0x03E0;
-}  // namespace PeerMessageType
-
-constexpr uint16_t PeerProtocolVersionSent = 8;
-constexpr uint32_t PeerInitSize = 48;
 
 struct TPeerInit {
     uint16_t Version = 0;

@@ -1,7 +1,7 @@
 // Both number readers against a plain reading of their rules: the lenient one of the count file,
 // UINs and the codec, and the strict one of the dialogs.
 #include "bot/StrictInteger.h"
-#include "icq/TextNumbers.h"
+#include "wire/TextNumbers.h"
 
 #include <cstddef>
 #include <cstdint>

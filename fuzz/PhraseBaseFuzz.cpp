@@ -3,7 +3,7 @@
 // files stay in memory: the loader reads them through the same steps as from the data folder.
 #include "bot/PhraseFileSource.h"
 #include "bot/PhraseTable.h"
-#include "icq/TextNumbers.h"
+#include "wire/TextNumbers.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,7 +16,8 @@
 
 namespace {
 
-// Rows that a count may ask for here: more would only measure the machine's memory.
+// Rows that a count may ask for here (without f1.bt the count gives the rows): more would only
+// measure the machine's memory.
 constexpr int64_t kLargestCount = 5000;
 
 void AddIf(bool present, const char* name, std::string_view bytes, std::vector<FileContent>& files)

@@ -1,6 +1,7 @@
-// A phrase file's bytes read into one column in memory: the lines written for the column read back
-// as the same cells, also after cells were given other cells' texts (which may move the buffer),
-// and rows keep their cells through texts far apart in the buffer and rows erased.
+// A phrase file's bytes read into one column in memory: the lines written for the column, at once or
+// a part at a time, read back as the same cells, also after cells were given other cells' texts
+// (which may move the buffer), and rows keep their cells through texts far apart in the buffer and
+// rows erased.
 #include "bot/TextColumn.h"
 
 #include <cstddef>
@@ -23,12 +24,25 @@ std::string_view Saved(std::string_view cell)
     return cell.empty() ? std::string_view(" ") : cell;
 }
 
-void ExpectSameAfterWriting(const TextColumn& column)
+// Written a part at a time, each part ending at the first line that brings it to `partBytes`, the
+// lines join up to the lines written at once; read back, they give a row each.
+void ExpectSameAfterWriting(const TextColumn& column, size_t partBytes)
 {
     std::string written;
     column.AppendLines(written);
+    std::string joined;
+    for (size_t row = 0; row < column.Rows();) {
+        const size_t next = column.AppendLines(joined, row, joined.size() + partBytes);
+        if (next <= row) {
+            std::abort();
+        }
+        row = next;
+    }
+    if (joined != written) {
+        std::abort();
+    }
     TextColumn again;
-    if (again.TakeLines(std::move(written), column.Rows()) != column.Rows()) {
+    if (again.TakeAllLines(std::move(written), column.Rows()) != column.Rows() || again.Rows() != column.Rows()) {
         std::abort();
     }
     for (size_t row = 0; row < column.Rows(); ++row) {
@@ -80,11 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t rows = (data[0] | data[1] << 8) % (kLargestRows + 1);
     TextColumn column;
     column.TakeLines(std::string(reinterpret_cast<const char*>(data + 2), size - 2), rows);
-    ExpectSameAfterWriting(column);
+    const size_t partBytes = 1 + data[0] % 64;
+    ExpectSameAfterWriting(column, partBytes);
     for (size_t row = 0; row < rows / 2; ++row) {
         column.Set(row, column.Cell(rows - 1 - row));
     }
-    ExpectSameAfterWriting(column);
+    ExpectSameAfterWriting(column, partBytes);
     ExpectCellsThroughFarTextsAndErases(column, data, size);
     return 0;
 }

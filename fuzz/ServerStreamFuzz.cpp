@@ -2,8 +2,8 @@
 // the message decoder. The input is cut into chunks whose sizes it chooses itself (one length byte
 // before each chunk), and the bytes after a protocol error are fed on as a socket would.
 #include "icq/ICQNet.h"
-#include "icq/PacketBuffer.h"
 #include "icq/ServerMessageParser.h"
+#include "wire/PacketBuffer.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,15 +5,10 @@
 #include "icq/ICQClient.h"
 #include "icq/MessagePackets.h"
 #include "icq/RtfText.h"
-#include "icq/TextNumbers.h"
+#include "wire/ProtocolConstants.h"
+#include "wire/TextNumbers.h"
 
 #include <utility>
-
-namespace {
-
-constexpr char UrlSeparator = '\xFE';
-
-}  // namespace
 
 void TDirectPacketHandler::Handle(const TPeerMessage& Message)
 {
@@ -35,16 +30,16 @@ void TDirectPacketHandler::Handle(const TPeerMessage& Message)
 void TDirectPacketHandler::HandleMessage(const TPeerMessage& Message)
 {
     const std::string From = Int64ToText(UIN);
-    if (Message.Type == PeerMessageType::Text) {
+    if (Message.Type == MessageTypePlain) {
         Client.Raise(Client.OnMessageRecv, Client.ConvertToPlaintext ? RtfToPlainText(Message.Text) : Message.Text,
                      From);
-    } else if ((Message.Type & PeerMessageType::AutoMessageRequestBits) == PeerMessageType::AutoMessageRequestBits) {
+    } else if ((Message.Type & PeerAutoMessageRequestBits) == PeerAutoMessageRequestBits) {
         TPacketBuffer Response;
         BuildPeerAutoMessageResponse(Response, Message.Sequence, Message.Type, Client.AutoAwayMessage);
         if (Client.DirectControl)
             Client.DirectControl->SendPacket(UIN, Response);
         return;
-    } else if (Message.Type == PeerMessageType::Extended && !HandleExtended(Message)) {
+    } else if (Message.Type == MessageTypePlugin && !HandleExtended(Message)) {
         return;
     }
     Acknowledge(Message.Sequence);
@@ -59,7 +54,7 @@ bool TDirectPacketHandler::HandleExtended(const TPeerMessage& Message)
         ParseContactsBody(Message.Body, Contacts);
         Client.Raise(Client.OnContactListRecv, From, std::move(Contacts));
     } else if (Name.find("Web Page Address") != std::string::npos) {
-        const size_t Separator = Message.Body.find(UrlSeparator);
+        const size_t Separator = Message.Body.find(MessageFieldSeparator);
         const bool Described = Separator != std::string::npos;
         Client.Raise(Client.OnURLRecv, Described ? Message.Body.substr(0, Separator) : std::string(),
                      Described ? Message.Body.substr(Separator + 1) : Message.Body, From);

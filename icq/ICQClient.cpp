@@ -9,11 +9,11 @@
 #include "icq/LoginPackets.h"
 #include "icq/MessagePackets.h"
 #include "icq/MyTimer.h"
-#include "icq/PacketBuffer.h"
-#include "icq/ProtocolConstants.h"
 #include "icq/ServerMessageParser.h"
-#include "icq/TextNumbers.h"
 #include "transport/ListenPorts.h"
+#include "wire/PacketBuffer.h"
+#include "wire/ProtocolConstants.h"
+#include "wire/TextNumbers.h"
 
 #include <algorithm>
 #include <random>
@@ -25,9 +25,6 @@ std::string DottedAddress(uint32_t WireOrder)
     return std::to_string(WireOrder & 0xFF) + "." + std::to_string(WireOrder >> 8 & 0xFF) + "." +
            std::to_string(WireOrder >> 16 & 0xFF) + "." + std::to_string(WireOrder >> 24 & 0xFF);
 }
-
-// The reason of the server's disconnect notice that another client signed on with the same UIN.
-constexpr uint32_t DisconnectSignedOnElsewhere = 1;
 
 uint32_t RandomBelow(uint32_t Limit)
 {
@@ -295,7 +292,7 @@ void TICQClient::HandleFrame(const TFlapHeader& Header, const uint8_t* Data)
 void TICQClient::HandleHello(uint16_t Length)
 {
     TPacketBuffer Packet;
-    if (Length != 4) {
+    if (Length != HelloLength) {
         FirstConnection = false;
         return;
     }
@@ -319,17 +316,17 @@ void TICQClient::HandleLoginReply(const uint8_t* Data, uint16_t Length)
     TPacketBuffer Packet(Data, Length);
     uint16_t Type = 0;
     ReadTlvText(Packet, Type);
-    if (Type != 1)
+    if (Type != TlvUin)
         return FailMalformedLogin();
     const std::string Address = ReadTlvText(Packet, Type);
-    if (Type == 4)
-        return FailLogin(6, END_LOGIN_REFUSED);
-    if (Type == 8)
+    if (Type == TlvErrorUrl)
+        return FailLogin(ErrorTextNumber::BadPassword, END_LOGIN_REFUSED);
+    if (Type == TlvLoginErrorCode)
         return FailLogin(LoginRefusalText(Address), LoginRefusalEnd(Address));
-    if (Type != 5)
+    if (Type != TlvServiceAddress)
         return FailMalformedLogin();
     Cookie = ReadTlvText(Packet, Type);
-    if (Type != 6)
+    if (Type != TlvCookie)
         return FailMalformedLogin();
     Redirect(Address);
 }
@@ -339,15 +336,16 @@ void TICQClient::HandleLoginReply(const uint8_t* Data, uint16_t Length)
 int TICQClient::LoginRefusalText(const std::string& CodeBytes)
 {
     if (CodeBytes.size() < 2)
-        return 6;
+        return ErrorTextNumber::BadPassword;
     const uint16_t Code = static_cast<uint16_t>(static_cast<uint8_t>(CodeBytes[0]) << 8 |
                                                 static_cast<uint8_t>(CodeBytes[1]));
-    return Code == 0x0018 || Code == 0x001D ? 7 : 6;
+    return Code == LoginErrorRateLimit || Code == LoginErrorRateLimitReconnect ? ErrorTextNumber::TooOftenLogins
+                                                                                : ErrorTextNumber::BadPassword;
 }
 
 TSessionEnd TICQClient::LoginRefusalEnd(const std::string& CodeBytes)
 {
-    return LoginRefusalText(CodeBytes) == 7 ? END_RATE_LIMITED : END_LOGIN_REFUSED;
+    return LoginRefusalText(CodeBytes) == ErrorTextNumber::TooOftenLogins ? END_RATE_LIMITED : END_LOGIN_REFUSED;
 }
 
 void TICQClient::FailLogin(int TextNumber, TSessionEnd Reason)
@@ -361,7 +359,7 @@ void TICQClient::FailLogin(int TextNumber, TSessionEnd Reason)
 void TICQClient::FailMalformedLogin()
 {
     Net->ReleaseSockets();
-    ReportError(ERR_PROTOCOL, 5);
+    ReportError(ERR_PROTOCOL, ErrorTextNumber::MalformedLogin);
     HandleConnectFailed(END_PROTOCOL);
 }
 
@@ -379,7 +377,7 @@ void TICQClient::Redirect(const std::string& Address)
     const std::string PortText = Colon == std::string::npos ? std::string() : Address.substr(Colon + 1);
     Net->Port = static_cast<uint16_t>(TextToInt64(PortText) & 0xFFFF);
     if (Net->Port == 0) {
-        ReportError(ERR_PROTOCOL, 5);
+        ReportError(ERR_PROTOCOL, ErrorTextNumber::MalformedLogin);
         HandleConnectFailed(END_PROTOCOL);
         return;
     }
@@ -615,7 +613,7 @@ void TICQClient::HandleServerDisconnect(const uint8_t* Data, uint16_t Length)
         const std::string Description = ReadTlvText(Packet, Type);
         if (OnServerDisconnect)
             OnServerDisconnect(this, static_cast<int>(Reason), Description);
-        if (Reason == DisconnectSignedOnElsewhere)
+        if (Reason == DisconnectOtherLogin)
             End = END_SIGNED_ON_ELSEWHERE;
     }
     HandleConnectFailed(End);
@@ -648,7 +646,7 @@ void TICQClient::HandleTimeout()
 {
     StopSignOnTimers();
     Net->ReleaseSockets();
-    ReportError(ERR_CONNTIMEOUT, 9);
+    ReportError(ERR_CONNTIMEOUT, ErrorTextNumber::ConnectionTimedOut);
     HandleConnectFailed(END_TIMEOUT);
 }
 
@@ -684,10 +682,10 @@ void TICQClient::AddDirectPeer(uint32_t Contact, uint8_t Kind, uint32_t PeerCook
 {
     if (!DirectControl)
         return;
-    if (Kind == 2 || Kind == 4)
+    if (Kind == DirectConnectionTypeSocks || Kind == DirectConnectionTypeDirect)
         DirectControl->AddPeer(Contact, PeerCookie, ExternalIP, InternalIP, PeerPort);
     else
-        RelayError(ERR_WARNING, ErrorText(LANG_EN, 8), 8);
+        RelayError(ERR_WARNING, ErrorText(LANG_EN, ErrorTextNumber::UnknownPeerProxy), ErrorTextNumber::UnknownPeerProxy);
 }
 
 // Packet holds the framed bytes; anything that is not a verified message packet is ignored.

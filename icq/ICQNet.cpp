@@ -27,8 +27,6 @@ namespace {
 
 // The port on which an HTTP proxy is asked to reach the tunnel's gateway.
 constexpr uint16_t GatewayPort = 80;
-constexpr int TunnelClosedText = 2;
-constexpr int SendFailedText = 10;
 // A record's length field counts 12 bytes besides the payload.
 constexpr std::size_t LongestPostedPayload = 0xFFFF - 12;
 
@@ -73,7 +71,7 @@ void TICQNet::SendFrame(const void* Buffer, size_t Length)
         // A gateway that takes no more data must not make the queue grow without bound: the
         // session ends as a connection whose peer stops reading does.
         if (Overflowed)
-            FailConnection(ERR_SOCKET, SendFailedText);
+            FailConnection(ERR_SOCKET, ErrorTextNumber::SendFailed);
         else
             FlushTunnelQueue();
         return;
@@ -331,7 +329,8 @@ void TICQNet::EndTunnelSession()
 {
     ReleaseSockets();
     if (OnNetError)
-        OnNetError(this, ERR_PROXY, ErrorText(ErrorLanguage, TunnelClosedText), TunnelClosedText);
+        OnNetError(this, ERR_PROXY, ErrorText(ErrorLanguage, ErrorTextNumber::HttpProxyInitFailed),
+                   ErrorTextNumber::HttpProxyInitFailed);
     if (OnNetConnectError)
         OnNetConnectError(this);
 }
@@ -396,14 +395,14 @@ void TICQNet::Reassemble(const uint8_t* Bytes, size_t Count)
             RecvHeader.Sequence = static_cast<uint16_t>(RecvBuffer[2] << 8 | RecvBuffer[3]);
             RecvHeader.Length = static_cast<uint16_t>(RecvBuffer[4] << 8 | RecvBuffer[5]);
             if (RecvHeader.Length > PacketCapacity) {
-                ReportProtocolError(1);
+                ReportProtocolError(ErrorTextNumber::PacketTooLong);
                 return;
             }
         }
         if (!HeaderParsed || RecvCount != FlapHeaderSize + RecvHeader.Length)
             continue;
-        if (RecvBuffer[0] != 0x2A) {
-            ReportProtocolError(3);
+        if (RecvBuffer[0] != FlapStartByte) {
+            ReportProtocolError(ErrorTextNumber::MalformedPacket);
             return;
         }
         const TFlapHeader Header = RecvHeader;

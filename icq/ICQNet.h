@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/ICQTypes.h"
-#include "icq/PacketBuffer.h"
 #include "transport/NetBuffer.h"
 #include "transport/TunnelProtocol.h"
+#include "wire/PacketBuffer.h"
 
 #include <QTimer>
 

@@ -1,36 +1,13 @@
 #include "icq/LoginPackets.h"
 
-#include "icq/ProtocolConstants.h"
-#include "icq/TextNumbers.h"
+#include "wire/InfoServiceNumbers.h"
+#include "wire/PeerNumbers.h"
+#include "wire/ProtocolConstants.h"
+#include "wire/TextNumbers.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
-
-constexpr std::array<uint8_t, 16> PasswordTable = {0xF3, 0x26, 0x81, 0xC4, 0x39, 0x86, 0xDB, 0x92,
-                                                   0x71, 0xA3, 0xB9, 0xE6, 0x53, 0x7A, 0x95, 0x7C};
-
-struct FamilyVersion {
-    uint16_t Family;
-    uint16_t Version;
-};
-
-// The families this client speaks, in the order it announces them and declares itself ready.
-constexpr std::array<FamilyVersion, 10> Families = {{{0x0001, 3}, {0x0013, 2}, {0x0002, 1}, {0x0003, 1},
-                                                     {0x0015, 1}, {0x0004, 1}, {0x0006, 1}, {0x0009, 1},
-                                                     {0x000A, 1}, {0x000B, 1}}};
-
-constexpr uint16_t TlvUin = 0x0001;
-constexpr uint16_t TlvPassword = 0x0002;
-constexpr uint16_t TlvClientIdText = 0x0003;
-constexpr uint16_t TlvCookie = 0x0006;
-constexpr uint16_t TlvStatus = 0x0006;
-constexpr uint16_t TlvStatusErrorCode = 0x0008;
-constexpr uint16_t TlvDirectConnection = 0x000C;
-constexpr uint16_t TlvMetaData = 0x0001;
-constexpr uint32_t DeleteOfflineRequestId = 0x00010002;
-constexpr uint16_t DeleteOfflineMetaSeq = 2;
 
 // FLAP 6, SNAC 10, TLV 4 and the request's own 10 bytes of header come before its data.
 constexpr std::size_t InfoRequestOverhead = FlapHeaderSize + SnacHeaderSize + 4 + 10;
@@ -43,16 +20,9 @@ void BeginSignOnFrame(TPacketBuffer& buffer, uint16_t& flapSeq)
     WriteIntBE(buffer, SignOnProtocolVersion, 4);
 }
 
-void BeginSnac(TPacketBuffer& buffer, uint16_t& flapSeq, uint16_t family, uint16_t subType,
-               uint32_t requestId = 0)
+void BuildBareSnac(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t snac)
 {
-    BeginFlap(buffer, FlapChannelSnac, flapSeq);
-    WriteSnacHeader(buffer, family, subType, 0, requestId);
-}
-
-void BuildBareSnac(TPacketBuffer& buffer, uint16_t& flapSeq, uint16_t family, uint16_t subType)
-{
-    BeginSnac(buffer, flapSeq, family, subType);
+    BeginSnac(buffer, flapSeq, snac);
     EndFlap(buffer);
 }
 
@@ -61,10 +31,9 @@ void WriteTlvBuffer(TPacketBuffer& buffer, uint16_t type, const TPacketBuffer& v
     WriteTlvRaw(buffer, type, value.Pos, value.Data);
 }
 
-void BuildUinList(TPacketBuffer& buffer, uint16_t& flapSeq, uint16_t subType,
-                  const std::vector<std::string>& uins)
+void BuildUinList(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t snac, const std::vector<std::string>& uins)
 {
-    BeginSnac(buffer, flapSeq, 0x0009, subType);
+    BeginSnac(buffer, flapSeq, snac);
     for (const std::string& uin : uins) {
         WriteByteText(buffer, uin);
     }
@@ -107,14 +76,14 @@ void BuildLoginPacket(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t uin, st
     WriteTlvText(buffer, TlvUin, Int64ToText(uin));
     WriteTlvText(buffer, TlvPassword, protectedPassword);
     WriteTlvText(buffer, TlvClientIdText, ClientIdText);
-    WriteTlvInt(buffer, 0x0016, 2, ClientIdNumber);
-    WriteTlvInt(buffer, 0x0017, 2, ClientMajorVersion);
-    WriteTlvInt(buffer, 0x0018, 2, ClientMinorVersion);
-    WriteTlvInt(buffer, 0x0019, 2, ClientLesserVersion);
-    WriteTlvInt(buffer, 0x001A, 2, ClientBuild);
-    WriteTlvInt(buffer, 0x0014, 4, ClientDistribution);
-    WriteTlvText(buffer, 0x000F, ClientLanguage);
-    WriteTlvText(buffer, 0x000E, ClientCountry);
+    WriteTlvInt(buffer, TlvClientIdNumber, 2, ClientIdNumber);
+    WriteTlvInt(buffer, TlvClientMajorVersion, 2, ClientMajorVersion);
+    WriteTlvInt(buffer, TlvClientMinorVersion, 2, ClientMinorVersion);
+    WriteTlvInt(buffer, TlvClientLesserVersion, 2, ClientLesserVersion);
+    WriteTlvInt(buffer, TlvClientBuild, 2, ClientBuild);
+    WriteTlvInt(buffer, TlvClientDistribution, 4, ClientDistribution);
+    WriteTlvText(buffer, TlvClientLanguage, ClientLanguage);
+    WriteTlvText(buffer, TlvClientCountry, ClientCountry);
     EndFlap(buffer);
 }
 
@@ -145,8 +114,8 @@ void BuildSignOffFrame(TPacketBuffer& buffer, uint16_t& flapSeq)
 
 void BuildFamilyVersions(TPacketBuffer& buffer, uint16_t& flapSeq)
 {
-    BeginSnac(buffer, flapSeq, 0x0001, 0x0017);
-    for (const FamilyVersion& family : Families) {
+    BeginSnac(buffer, flapSeq, SnacFamilyVersions);
+    for (const TFamilyVersion& family : ClientFamilies) {
         WriteIntBE(buffer, family.Family, 2);
         WriteIntBE(buffer, family.Version, 2);
     }
@@ -155,12 +124,12 @@ void BuildFamilyVersions(TPacketBuffer& buffer, uint16_t& flapSeq)
 
 void BuildRateRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
 {
-    BuildBareSnac(buffer, flapSeq, 0x0001, 0x0006);
+    BuildBareSnac(buffer, flapSeq, SnacRateRequest);
 }
 
 void BuildRateAck(TPacketBuffer& buffer, uint16_t& flapSeq)
 {
-    BeginSnac(buffer, flapSeq, 0x0001, 0x0008);
+    BeginSnac(buffer, flapSeq, SnacRateAck);
     for (uint16_t rateClass : AcknowledgedRateClasses) {
         WriteIntBE(buffer, rateClass, 2);
     }
@@ -169,32 +138,32 @@ void BuildRateAck(TPacketBuffer& buffer, uint16_t& flapSeq)
 
 void BuildOwnInfoRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
 {
-    BuildBareSnac(buffer, flapSeq, 0x0001, 0x000E);
+    BuildBareSnac(buffer, flapSeq, SnacOwnInfoRequest);
 }
 
 void BuildLocationRightsRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
 {
-    BuildBareSnac(buffer, flapSeq, 0x0002, 0x0002);
+    BuildBareSnac(buffer, flapSeq, SnacLocationRightsRequest);
 }
 
 void BuildBuddyRightsRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
 {
-    BuildBareSnac(buffer, flapSeq, 0x0003, 0x0002);
+    BuildBareSnac(buffer, flapSeq, SnacBuddyRightsRequest);
 }
 
 void BuildMessageParamsRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
 {
-    BuildBareSnac(buffer, flapSeq, 0x0004, 0x0004);
+    BuildBareSnac(buffer, flapSeq, SnacMessageParamsRequest);
 }
 
 void BuildPrivacyRightsRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
 {
-    BuildBareSnac(buffer, flapSeq, 0x0009, 0x0002);
+    BuildBareSnac(buffer, flapSeq, SnacPrivacyRightsRequest);
 }
 
 void BuildSetMessageParams(TPacketBuffer& buffer, uint16_t& flapSeq)
 {
-    BeginSnac(buffer, flapSeq, 0x0004, 0x0002);
+    BeginSnac(buffer, flapSeq, SnacSetMessageParams);
     WriteIntBE(buffer, MessageParamsChannel, 4);
     WriteIntBE(buffer, MessageParamsFlags, 2);
     WriteIntBE(buffer, MaxMessageSize, 2);
@@ -211,31 +180,31 @@ void BuildSetUserInfo(TPacketBuffer& buffer, uint16_t& flapSeq)
         const auto bytes = CapabilityBytes(capability);
         WriteRaw(capabilities, bytes.data(), bytes.size());
     }
-    BeginSnac(buffer, flapSeq, 0x0002, 0x0004);
+    BeginSnac(buffer, flapSeq, SnacSetUserInfo);
     WriteTlvBuffer(buffer, TlvCapabilities, capabilities);
     EndFlap(buffer);
 }
 
 void BuildAddContact(TPacketBuffer& buffer, uint16_t& flapSeq, std::string_view uin)
 {
-    BeginSnac(buffer, flapSeq, 0x0003, 0x0004);
+    BeginSnac(buffer, flapSeq, SnacAddContact);
     WriteByteText(buffer, uin);
     EndFlap(buffer);
 }
 
 void BuildVisibleList(TPacketBuffer& buffer, uint16_t& flapSeq, const std::vector<std::string>& uins)
 {
-    BuildUinList(buffer, flapSeq, 0x0005, uins);
+    BuildUinList(buffer, flapSeq, SnacVisibleList, uins);
 }
 
 void BuildInvisibleList(TPacketBuffer& buffer, uint16_t& flapSeq, const std::vector<std::string>& uins)
 {
-    BuildUinList(buffer, flapSeq, 0x0007, uins);
+    BuildUinList(buffer, flapSeq, SnacInvisibleList, uins);
 }
 
 void BuildSetIdle(TPacketBuffer& buffer, uint16_t& flapSeq, bool idle)
 {
-    BeginSnac(buffer, flapSeq, 0x0001, 0x0011);
+    BeginSnac(buffer, flapSeq, SnacSetIdle);
     WriteIntBE(buffer, idle ? AwayIdleSeconds : 0, 4);
     EndFlap(buffer);
 }
@@ -249,16 +218,14 @@ void BuildSetStatus(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t status, u
     WriteIntBE(block, DirectConnectionType(proxyType), 1);
     WriteIntBE(block, PeerProtocolVersion, 2);
     WriteIntBE(block, dcCookie, 4);
-    WriteIntBE(block, 0, 2);
-    WriteIntBE(block, 0x50, 2);
-    WriteIntBE(block, 0, 2);
-    WriteIntBE(block, 3, 2);
+    WriteIntBE(block, DirectConnectionWebPort, 4);
+    WriteIntBE(block, DirectConnectionFeatures, 4);
     WriteIntBE(block, 0, 4);
     WriteIntBE(block, 0, 4);
     WriteIntBE(block, 0, 4);
     WriteIntBE(block, 0, 2);
 
-    BeginSnac(buffer, flapSeq, 0x0001, 0x001E);
+    BeginSnac(buffer, flapSeq, SnacSetStatus);
     WriteTlvInt(buffer, TlvStatus, 4, status);
     WriteTlvInt(buffer, TlvStatusErrorCode, 2, 0);
     WriteTlvBuffer(buffer, TlvDirectConnection, block);
@@ -267,11 +234,11 @@ void BuildSetStatus(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t status, u
 
 void BuildClientReady(TPacketBuffer& buffer, uint16_t& flapSeq)
 {
-    BeginSnac(buffer, flapSeq, 0x0001, 0x0002);
-    for (const FamilyVersion& family : Families) {
+    BeginSnac(buffer, flapSeq, SnacClientReady);
+    for (const TFamilyVersion& family : ClientFamilies) {
         WriteIntBE(buffer, family.Family, 2);
         WriteIntBE(buffer, family.Version, 2);
-        WriteIntBE(buffer, family.Family == 0x0002 ? ToolIdLocation : ToolId, 2);
+        WriteIntBE(buffer, family.Family == FamilyLocation ? ToolIdLocation : ToolId, 2);
         WriteIntBE(buffer, ToolVersion, 2);
     }
     EndFlap(buffer);
@@ -289,7 +256,7 @@ void BuildInfoRequest(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t uin, ui
     WriteIntLE(request, metaSeq, 2);
     WriteRaw(request, data, count);
 
-    BeginSnac(buffer, flapSeq, 0x0015, 0x0002, metaSeq == DeleteOfflineMetaSeq ? DeleteOfflineRequestId : 0);
+    BeginSnac(buffer, flapSeq, SnacInfoRequest, metaSeq == DeleteOfflineMetaSeq ? DeleteOfflineRequestId : 0);
     WriteTlvBuffer(buffer, TlvMetaData, request);
     EndFlap(buffer);
     ++metaSeq;
@@ -305,21 +272,21 @@ void BuildRegistrationRequest(TPacketBuffer& buffer, uint16_t& flapSeq, std::str
     // Cut the password to what the frame can carry, so the block's own lengths stay true.
     password = password.substr(0, PacketCapacity - RegistrationOverhead);
     TPacketBuffer request;
-    WriteIntBE(request, 0x00000000, 4);
-    WriteIntBE(request, 0x28000300, 4);
-    WriteIntBE(request, 0x00000000, 4);
-    WriteIntBE(request, 0x00000000, 4);
-    WriteIntBE(request, 0x9E270000, 4);
-    WriteIntBE(request, 0x9E270000, 4);
+    WriteIntBE(request, 0, 4);
+    WriteIntBE(request, RegistrationFlags, 4);
+    WriteIntBE(request, 0, 4);
+    WriteIntBE(request, 0, 4);
+    WriteIntBE(request, RegistrationCookie, 4);
+    WriteIntBE(request, RegistrationCookie, 4);
     for (int i = 0; i < 4; ++i) {
         WriteIntBE(request, 0, 4);
     }
     WriteZText(request, password);
-    WriteIntBE(request, 0x9E270000, 4);
-    WriteIntBE(request, 0x0000, 2);
-    WriteIntBE(request, 0x0302, 2);
+    WriteIntBE(request, RegistrationCookie, 4);
+    WriteIntBE(request, 0, 2);
+    WriteIntBE(request, RegistrationTail, 2);
 
-    BeginSnac(buffer, flapSeq, 0x0017, 0x0004);
+    BeginSnac(buffer, flapSeq, SnacRegistrationRequest);
     WriteTlvBuffer(buffer, TlvMetaData, request);
     EndFlap(buffer);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/ICQTypes.h"
-#include "icq/PacketBuffer.h"
+#include "wire/PacketBuffer.h"
 
 #include <cstddef>
 #include <cstdint>

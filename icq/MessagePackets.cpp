@@ -1,11 +1,12 @@
 #include "icq/MessagePackets.h"
 
+#include "wire/ProtocolConstants.h"
+
 #include <algorithm>
 #include <random>
 
 namespace {
 
-constexpr uint8_t kContactsFieldEnd = 0xFE;
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kUnixEpochDay = 25569.0;
 
@@ -40,22 +41,22 @@ uint32_t NewMessageCookieLow()
 void BuildTextMessage(TPacketBuffer& buffer, uint32_t cookieHigh, uint32_t cookieLow, uint16_t& sequence,
                       std::string_view text, uint32_t uin)
 {
-    BeginFlap(buffer, 2, sequence);
-    WriteSnacHeader(buffer, 4, 6, 0, 0);
+    BeginSnac(buffer, sequence, SnacSendMessage);
     WriteIntBE(buffer, cookieHigh, 4);
     WriteIntBE(buffer, cookieLow, 4);
-    WriteIntBE(buffer, 1, 2);
+    WriteIntBE(buffer, MessageChannelPlainText, 2);
     WriteNumberText(buffer, uin);
 
     // The text is cut to fit first, so the nested lengths are known before they are written.
     const std::string_view fitted = FitText(buffer, text);
     const auto textRecordSize = static_cast<uint16_t>(4 + fitted.size());
-    WriteTlvHeader(buffer, 0x0002, static_cast<uint16_t>(5 + 4 + textRecordSize));
-    WriteTlvInt(buffer, 0x0501, 1, 1);
-    WriteTlvHeader(buffer, 0x0101, textRecordSize);
-    WriteIntBE(buffer, 0, 4);
+    WriteTlvHeader(buffer, TlvMessageBlock, static_cast<uint16_t>(5 + 4 + textRecordSize));
+    WriteTlvInt(buffer, TlvMessageFeatures, 1, MessageFeatureText);
+    WriteTlvHeader(buffer, TlvMessageTextRecord, textRecordSize);
+    WriteIntBE(buffer, MessageCharsetAscii, 2);
+    WriteIntBE(buffer, MessageCharsetSubset, 2);
     WriteText(buffer, fitted);
-    WriteTlvInt(buffer, 0x0006, 0, 0);
+    WriteTlvInt(buffer, TlvStoreIfOffline, 0, 0);
     EndFlap(buffer);
 }
 
@@ -64,14 +65,13 @@ void BuildPeerAck(TPacketBuffer& buffer, uint16_t& sequence, std::string_view co
 {
     static constexpr uint8_t kEmptyTextAndColours[] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
                                                        0x00, 0xFF, 0xFF, 0xFF, 0x00};
-    BeginFlap(buffer, 2, sequence);
-    WriteSnacHeader(buffer, 4, 0x0B, 0, 0);
+    BeginSnac(buffer, sequence, SnacMessageAck);
     WriteRaw(buffer, cookieAndChannel.data(), cookieAndChannel.size());
     WriteByteText(buffer, uin);
-    WriteIntBE(buffer, 0x0003, 2);
+    WriteIntBE(buffer, MessageAckReason, 2);
     WriteRaw(buffer, extensionHead.data(), extensionHead.size());
     WriteIntBE(buffer, 0, 4);
-    if ((type & 0xE0) == 0xE0)
+    if ((type & MessageTypeAutoRequestBits) == MessageTypeAutoRequestBits)
         WriteZText(buffer, awayMessage);
     else
         WriteRaw(buffer, kEmptyTextAndColours, sizeof kEmptyTextAndColours);
@@ -80,13 +80,13 @@ void BuildPeerAck(TPacketBuffer& buffer, uint16_t& sequence, std::string_view co
 
 void ParseContactsBody(std::string_view body, std::vector<std::string>& contacts)
 {
-    const size_t firstEnd = body.find(char(kContactsFieldEnd));
+    const size_t firstEnd = body.find(MessageFieldSeparator);
     const size_t start = firstEnd == std::string_view::npos ? 0 : firstEnd + 1;
     int fields = 0;
     std::string uin;
     std::string nickname;
     for (size_t i = start; i < body.size(); ++i) {
-        if (uint8_t(body[i]) == kContactsFieldEnd) {
+        if (body[i] == MessageFieldSeparator) {
             ++fields;
         } else {
             (fields % 2 == 0 ? uin : nickname) += body[i];

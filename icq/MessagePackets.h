@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "icq/PacketBuffer.h"
+#include "wire/PacketBuffer.h"
 
 // The outgoing plain-text message and the helpers that pick incoming message bodies apart.
 

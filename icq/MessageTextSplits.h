@@ -3,8 +3,7 @@
 #include <string>
 #include <string_view>
 
-// The byte 0xFE separates the fields of URL and web-pager message texts.
-constexpr char FieldSeparator = '\xFE';
+// URL and web-pager message texts picked apart at their field separator (MessageFieldSeparator).
 
 struct TUrlMessage {
     std::string Description;

@@ -1,7 +1,7 @@
 #include "icq/RtfText.h"
 
 #include "common/TextCodec.h"
-#include "icq/TextNumbers.h"
+#include "wire/TextNumbers.h"
 
 namespace {
 

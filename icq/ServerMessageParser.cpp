@@ -3,10 +3,11 @@
 #include "common/TextCodec.h"
 #include "icq/MessagePackets.h"
 #include "icq/MessageTextSplits.h"
-#include "icq/ProtocolConstants.h"
 #include "icq/RtfText.h"
-#include "icq/TextNumbers.h"
-#include "icq/UserInfoTables.h"
+#include "wire/InfoServiceNumbers.h"
+#include "wire/ProtocolConstants.h"
+#include "wire/TextNumbers.h"
+#include "wire/UserInfoTables.h"
 
 #include <QTimeZone>
 
@@ -17,47 +18,13 @@ namespace {
 
 constexpr int ExtensionHeadSize = 47;
 constexpr int SnacCookieAndChannelSize = 10;
-constexpr uint8_t PluginMessage = 0x1A;
 constexpr const char* RunsPastData = "a field runs past the SNAC's data";
 constexpr const char* NotSuccessful = "a reply whose status is not success";
-constexpr uint8_t MetaSuccess = 0x0A;
-constexpr uint8_t MetaUnregisterBadPassword = 0x14;
 constexpr std::size_t ShortTextLength = 255;
-
-// The subtypes of the information reply, by their little-endian value.
-constexpr uint16_t MetaReplySmsRefused = 0x0001;
-constexpr uint16_t MetaReplyGeneralInfoSet = 0x0064;
-constexpr uint16_t MetaReplyMoreInfoSet = 0x0078;
-constexpr uint16_t MetaReplyAboutInfoSet = 0x0082;
-constexpr uint16_t MetaReplySmsAck = 0x0096;
-constexpr uint16_t MetaReplyPermissionsSet = 0x00A0;
-constexpr uint16_t MetaReplyPasswordSet = 0x00AA;
-constexpr uint16_t MetaReplyUnregister = 0x00B4;
-constexpr uint16_t MetaReplyGeneralInfo = 0x00C8;
-constexpr uint16_t MetaReplyWorkInfo = 0x00D2;
-constexpr uint16_t MetaReplyMoreInfo = 0x00DC;
-constexpr uint16_t MetaReplyAboutInfo = 0x00E6;
-constexpr uint16_t MetaReplyMoreEmails = 0x00EB;
-constexpr uint16_t MetaReplyInterests = 0x00F0;
-constexpr uint16_t MetaReplyBackground = 0x00FA;
-constexpr uint16_t MetaReplyShortInfo = 0x0104;
-constexpr uint16_t MetaReplyUserFound = 0x01A4;
-constexpr uint16_t MetaReplyLastUserFound = 0x01AE;
-constexpr uint16_t MetaReplyRandomUserFound = 0x0366;
-
-// Item types and TLVs of the server-stored contact list.
-constexpr uint16_t ServerListContact = 0;
-constexpr uint16_t ServerListGroup = 1;
-constexpr uint16_t ServerListPermit = 2;
-constexpr uint16_t ServerListDeny = 3;
-constexpr uint16_t ServerListIgnore = 14;
-constexpr uint16_t ServerListAwaitingAuthorization = 0x0066;
-constexpr uint16_t ServerListNickname = 0x0131;
-constexpr uint16_t ServerListPhone = 0x013A;
 
 bool IsAutoMessage(uint8_t Type)
 {
-    return (Type & 0xE0) == 0xE0;
+    return (Type & MessageTypeAutoRequestBits) == MessageTypeAutoRequestBits;
 }
 
 bool Contains(const std::string& Text, const char* Part)
@@ -228,25 +195,25 @@ TServerSnac SnacDecoder::DecodeOnlineNotice()
         return Dropped("an online notice without TLVs");
     for (uint32_t i = 0; i < TlvCount && Intact(); ++i) {
         switch (ReadIntBE(Packet, 2)) {
-        case 0x0003:
+        case TlvOnlineSince:
             Skip(2);
             Notice.OnlineTime =
                 QDateTime::fromSecsSinceEpoch(static_cast<int32_t>(ReadIntBE(Packet, 4)), QTimeZone::utc());
             break;
-        case 0x0004:
+        case TlvIdleTime:
             Skip(2);
             Notice.IdleTime = static_cast<uint16_t>(ReadIntBE(Packet, 2));
             break;
-        case 0x0006:
+        case TlvStatus:
             Skip(2);
             Notice.Status = ReadIntBE(Packet, 4);
             break;
-        case 0x000A:
+        case TlvExternalIp:
             Skip(2);
             Notice.ExternalIP = ReadIntLE(Packet, 4);
             Notice.ExternalIPSeen = true;
             break;
-        case 0x000C:
+        case TlvDirectConnection:
             Skip(2);
             Notice.InternalIP = ReadIntLE(Packet, 4);
             Notice.Port = static_cast<uint16_t>(ReadIntBE(Packet, 4));
@@ -258,7 +225,7 @@ TServerSnac SnacDecoder::DecodeOnlineNotice()
             Notice.MirandaVersion = ReadIntBE(Packet, 4);
             Skip(6);
             break;
-        case 0x000D:
+        case TlvUserCapabilities:
             Notice.UserCaps = ReadWordText(Packet);
             break;
         default:
@@ -285,11 +252,11 @@ TServerSnac SnacDecoder::DecodeIncomingMessage()
     const uint16_t ID = static_cast<uint16_t>(ReadIntBE(Packet, 2));
     Skip(2);
     switch (ReadIntBE(Packet, 2)) {
-    case 1:
+    case MessageChannelPlainText:
         return DecodePlainMessage();
-    case 2:
+    case MessageChannelRendezvous:
         return DecodeRendezvousMessage(Cookie1, ID);
-    case 4:
+    case MessageChannelRelayed:
         return DecodeRelayedMessage();
     default:
         return Dropped("a message on an unknown channel");
@@ -305,7 +272,7 @@ TServerSnac SnacDecoder::DecodePlainMessage()
         Skip(2);
         Skip(ReadIntBE(Packet, 2));
     }
-    if (ReadIntBE(Packet, 2) != 2)
+    if (ReadIntBE(Packet, 2) != TlvMessageBlock)
         return Dropped("a plain message without its message TLV");
     Skip(4);
     Skip(ReadIntBE(Packet, 2));
@@ -316,7 +283,7 @@ TServerSnac SnacDecoder::DecodePlainMessage()
     std::string Msg = ReadRun(Packet, TextLength);
     if (!Intact())
         return Dropped(RunsPastData);
-    if (Charset == 2)
+    if (Charset == MessageCharsetUcs2)
         Msg = Ucs2BEToAnsi(Msg);
     Msg = PlainText(std::move(Msg));
     if (Msg.empty())
@@ -330,31 +297,31 @@ TServerSnac SnacDecoder::DecodeRendezvousMessage(uint32_t Cookie1, uint16_t ID)
     Skip(4);
     bool Found = false;
     for (int i = 0; i < 6 && !Found && Intact(); ++i) {
-        Found = ReadIntBE(Packet, 2) == 5;
+        Found = ReadIntBE(Packet, 2) == TlvRendezvous;
         if (!Found)
             Skip(ReadIntBE(Packet, 2));
     }
     if (!Found)
         return Dropped("a rendezvous message without its rendezvous TLV");
     Skip(2);
-    if (ReadIntBE(Packet, 2) != 0)
+    if (ReadIntBE(Packet, 2) != RendezvousRequest)
         return Dropped("a rendezvous that is not a request");
     Skip(24);
     bool AwayRequestTlvSeen = false;
     for (int i = 0; i < 6 && Intact(); ++i) {
         switch (ReadIntBE(Packet, 2)) {
-        case 0x0003:
+        case TlvRendezvousIp:
             Skip(2 + 4);
             break;
-        case 0x0005:
-        case 0x000A:
+        case TlvRendezvousPort:
+        case TlvRendezvousAckType:
             Skip(2 + 2);
             break;
-        case 0x000F:
+        case TlvRendezvousHostCheck:
             Skip(2);
             AwayRequestTlvSeen = true;
             break;
-        case 0x2711:
+        case TlvRendezvousExtension:
             return DecodeExtension(UIN, Cookie1, ID, AwayRequestTlvSeen);
         default:
             Skip(ReadIntBE(Packet, 2));
@@ -369,7 +336,7 @@ TServerSnac SnacDecoder::DecodeExtension(const std::string& UIN, uint32_t Cookie
 {
     Skip(2);
     const std::string ExtensionHead = PeekRun(ExtensionHeadSize);
-    if (ReadIntBE(Packet, 1) != 0x1B)
+    if (ReadIntBE(Packet, 1) != MessageExtensionSize)
         return Dropped("a message extension of an unknown size");
     Skip(26);
     const uint16_t MsgSeq = static_cast<uint16_t>(ReadIntBE(Packet, 2));
@@ -379,7 +346,7 @@ TServerSnac SnacDecoder::DecodeExtension(const std::string& UIN, uint32_t Cookie
     Skip(4);
     if (!Intact())
         return Dropped(RunsPastData);
-    if (Type == 3) {
+    if (Type == MessageTypeFile) {
         TFTRequestRec Request;
         Request.Description = ReadZText(Packet);
         Skip(4);
@@ -391,16 +358,16 @@ TServerSnac SnacDecoder::DecodeExtension(const std::string& UIN, uint32_t Cookie
     if (IsAutoMessage(Type) && Flags == 3) {
         if (!AwayRequestTlvSeen)
             Decoded.Record = TAutoMsgRecord{UIN, ID, Type, ReadZText(Packet)};
-    } else if (Type == PluginMessage) {
+    } else if (Type == MessageTypePlugin) {
         Decoded = DecodePluginMessage(UIN, Cookie1, ID, MsgSeq);
         if (Decoded.DropReason || std::holds_alternative<TFileRequestRecord>(Decoded.Record))
             return Decoded;
     } else {
         std::string Msg = ReadZText(Packet);
         Decoded.AckFirst = true;
-        if (Type == 1 && !Msg.empty())
+        if (Type == MessageTypePlain && !Msg.empty())
             Decoded.Record = TMessageRecord{PlainText(std::move(Msg)), UIN};
-        else if (Type == 4 && !Msg.empty())
+        else if (Type == MessageTypeUrl && !Msg.empty())
             Decoded.Record = Url(Msg, UIN);
     }
     if (!Intact())
@@ -452,11 +419,11 @@ TServerSnac SnacDecoder::DecodeRelayedMessage()
     bool LongForm = false;
     for (int Attempt = 0; Attempt < 5 && !Found && Intact(); ++Attempt) {
         const uint32_t First = ReadIntBE(Packet, 1);
-        if (First == 5) {
+        if (First == TlvRelayedMessage) {
             Found = LongForm = true;
             break;
         }
-        Found = ReadIntBE(Packet, 1) == 5 && First == 0;
+        Found = ReadIntBE(Packet, 1) == TlvRelayedMessage && First == 0;
         if (!Found)
             Skip(ReadIntBE(Packet, 2));
     }
@@ -466,18 +433,18 @@ TServerSnac SnacDecoder::DecodeRelayedMessage()
     Skip(4);
     const uint16_t Kind = static_cast<uint16_t>(ReadIntLE(Packet, 2));
     std::string Msg = ReadZText(Packet);
-    if (Kind == PluginMessage)
+    if (Kind == MessageTypePlugin)
         return DecodeRelayedPlugin();
     if (!Intact())
         return Dropped(RunsPastData);
     if (Msg.empty())
         return Dropped("an empty message");
     switch (Kind) {
-    case 1:
+    case MessageTypePlain:
         return Checked(TMessageRecord{PlainText(std::move(Msg)), UIN});
-    case 4:
+    case MessageTypeUrl:
         return Checked(Url(Msg, UIN));
-    case 13:
+    case MessageTypeWebPager:
         return Checked(WebPager(Msg));
     default:
         return Dropped("a relayed message of an unknown kind");
@@ -528,14 +495,14 @@ TServerSnac SnacDecoder::DecodeAddedYou()
     Skip(2);
     uint16_t Type = 0;
     ReadTlvInt(Packet, Type);
-    if (Type != 1)
+    if (Type != TlvLeadingBlockVersion)
         return Dropped("an added-you notice without its leading TLV block");
     return Checked(TAddedYouRecord{ReadByteText(Packet)});
 }
 
 TServerSnac SnacDecoder::DecodeStoredMessages()
 {
-    if (ReadIntBE(Packet, 2) != 1)
+    if (ReadIntBE(Packet, 2) != TlvMetaData)
         return Dropped("an information reply without TLV 1");
     Skip(8);
     // The reply type is little-endian on the wire; read big-endian, 0x0041 comes out as 0x4100.
@@ -568,13 +535,13 @@ TServerSnac SnacDecoder::DecodeStoredMessage()
     // Kept as the server sent it, without a time-zone conversion.
     const QDateTime DateTime(QDate(Year, Month, Day), QTime(Hour, Minute));
     switch (Kind) {
-    case 1:
+    case MessageTypePlain:
         return Checked(TStoredMessageRecord{DateTime, std::move(Msg), UIN});
-    case 4: {
+    case MessageTypeUrl: {
         TUrlMessage Split = SplitUrlMessage(Msg);
         return Checked(TStoredUrlRecord{DateTime, std::move(Split.Description), std::move(Split.URL), UIN});
     }
-    case 13:
+    case MessageTypeWebPager:
         return Checked(WebPager(Msg));
     default:
         return Dropped("a stored message of an unknown kind");
@@ -885,7 +852,7 @@ TServerSnac SnacDecoder::DecodeListChange()
 
 TServerSnac SnacDecoder::DecodeNewUin()
 {
-    if (ReadIntBE(Packet, 2) != 1)
+    if (ReadIntBE(Packet, 2) != TlvMetaData)
         return Dropped("a new-number reply without TLV 1");
     Skip(44);
     return Checked(TNewUinRecord{Int64ToText(ReadIntLE(Packet, 4))});

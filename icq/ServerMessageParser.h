@@ -1,7 +1,7 @@
 #pragma once
 
-#include "icq/PacketBuffer.h"
 #include "icq/ServerRecords.h"
+#include "wire/PacketBuffer.h"
 
 #include <cstdint>
 

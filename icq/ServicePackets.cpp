@@ -2,19 +2,13 @@
 
 #include "common/TextCodec.h"
 #include "icq/LoginPackets.h"
-#include "icq/TextNumbers.h"
+#include "wire/InfoServiceNumbers.h"
+#include "wire/ProtocolConstants.h"
+#include "wire/TextNumbers.h"
 
 #include <QLocale>
 
 namespace {
-
-constexpr uint16_t SnacFamilyServerList = 0x0013;
-constexpr uint16_t SnacServerListRequest = 0x0004;
-constexpr uint16_t SnacAuthRequestOut = 0x0018;
-constexpr uint16_t SnacAuthResponseOut = 0x001A;
-constexpr uint8_t AuthorizationNeeded = 0;
-constexpr uint8_t AuthorizationFree = 1;
-constexpr uint8_t DirectConnectionsFromAnyone = 1;
 
 // An information request of the meta type: its subtype, little-endian, then the subtype's fields.
 void BuildMetaRequest(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
@@ -81,12 +75,6 @@ std::string SmsXml(uint32_t ownUin, std::string_view destination, std::string_vi
            Element("text", XmlEscaped(AnsiToUtf8(text))) + Element("codepage", "1251") +
            Element("encoding", "utf8") + Element("senders_UIN", uin) + Element("senders_name", uin) +
            Element("delivery_receipt", "Yes") + Element("time", time) + "</icq_sms_message>";
-}
-
-void BeginServerListSnac(TPacketBuffer& buffer, uint16_t& flapSeq, uint16_t subType)
-{
-    BeginFlap(buffer, 2, flapSeq);
-    WriteSnacHeader(buffer, SnacFamilyServerList, subType, 0, 0);
 }
 
 }  // namespace
@@ -189,8 +177,7 @@ void BuildSendSms(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uin
 {
     const std::string xml = SmsXml(ownUin, destination, text, sentUtc);
     TPacketBuffer fields;
-    WriteIntBE(fields, 0x0001, 2);
-    WriteIntBE(fields, 0x0016, 2);
+    WriteIntBE(fields, SmsRequestHead, 4);
     for (int i = 0; i < 4; ++i)
         WriteIntBE(fields, 0, 4);
     WriteIntBE(fields, 0, 2);
@@ -204,13 +191,13 @@ void BuildSendSms(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uin
 
 void BuildServerListRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
 {
-    BeginServerListSnac(buffer, flapSeq, SnacServerListRequest);
+    BeginSnac(buffer, flapSeq, SnacServerListRequest);
     EndFlap(buffer);
 }
 
 void BuildAuthRequest(TPacketBuffer& buffer, uint16_t& flapSeq, std::string_view uin, std::string_view reason)
 {
-    BeginServerListSnac(buffer, flapSeq, SnacAuthRequestOut);
+    BeginSnac(buffer, flapSeq, SnacSendAuthRequest);
     WriteByteText(buffer, uin);
     WriteWordText(buffer, AnsiToUtf8(reason));
     WriteIntBE(buffer, 0, 2);
@@ -220,7 +207,7 @@ void BuildAuthRequest(TPacketBuffer& buffer, uint16_t& flapSeq, std::string_view
 void BuildAuthResponse(TPacketBuffer& buffer, uint16_t& flapSeq, std::string_view uin, bool grant,
                        std::string_view reason)
 {
-    BeginServerListSnac(buffer, flapSeq, SnacAuthResponseOut);
+    BeginSnac(buffer, flapSeq, SnacSendAuthReply);
     WriteByteText(buffer, uin);
     WriteIntBE(buffer, grant ? 1 : 0, 1);
     WriteWordText(buffer, reason);

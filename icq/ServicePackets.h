@@ -1,6 +1,6 @@
 #pragma once
 
-#include "icq/PacketBuffer.h"
+#include "wire/PacketBuffer.h"
 
 #include <QDateTime>
 
@@ -46,21 +46,6 @@ struct TMoreInfo {
     uint8_t Lang2 = 0;
     uint8_t Lang3 = 0;
 };
-
-// The information-request type of every request below, and the subtypes that name each request.
-constexpr uint16_t InfoRequestMeta = 0x07D0;
-constexpr uint16_t MetaSetGeneralInfo = 0x03EA;
-constexpr uint16_t MetaSetMoreInfo = 0x03FD;
-constexpr uint16_t MetaSetAboutInfo = 0x0406;
-constexpr uint16_t MetaSetPermissions = 0x0424;
-constexpr uint16_t MetaSetPassword = 0x042E;
-constexpr uint16_t MetaFullInfo = 0x04B2;
-constexpr uint16_t MetaShortInfo = 0x04BA;
-constexpr uint16_t MetaUnregister = 0x04C4;
-constexpr uint16_t MetaSearchByName = 0x0515;
-constexpr uint16_t MetaSearchByUin = 0x0569;
-constexpr uint16_t MetaSearchByEmail = 0x0573;
-constexpr uint16_t MetaSendSms = 0x1482;
 
 void BuildFullInfoRequest(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
                           uint32_t uin);

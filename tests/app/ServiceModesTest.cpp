@@ -1,6 +1,6 @@
-#include "icq/ServicePackets.h"
 #include "support/OscarTestServer.h"
 #include "support/PacketHex.h"
+#include "wire/InfoServiceNumbers.h"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,16 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
+#include <type_traits>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,15 +157,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PhraseBaseLoadCases,
     ::testing::Values(
         LoadCase{"Exact", "3", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n", {{"h", "H"}, {"a", "A"}, {"b", "B"}}, 1, true},
-        LoadCase{"ZeroGivesOneUnfixedRow", "0", "h\r\na\r\n", "H\r\nA\r\n", {{"h", "H"}}, 0, false},
+        LoadCase{"ZeroCountStillTakesEveryLine", "0", "h\r\na\r\n", "H\r\nA\r\n", {{"h", "H"}, {"a", "A"}}, 1,
+                 false},
         LoadCase{"NegativeGivesOneUnfixedRow", "-3", "h\r\n", "H\r\n", {{"h", "H"}}, 0, false},
         LoadCase{"NoDigitsGivesOneUnfixedRow", "abc", "h\r\n", "H\r\n", {{"h", "H"}}, 0, false},
-        LoadCase{"DigitsBeforeTextCount", "5abc", "h\r\na\r\n", "H\r\nA\r\n",
-                 {{"h", "H"}, {"a", "A"}, {"", ""}, {"", ""}, {"", ""}}, 1, false},
+        LoadCase{"DigitsBeforeTextCount", "5abc", "h\r\na\r\nb\r\nc\r\nd\r\n", "H\r\nA\r\nB\r\nC\r\nD\r\n",
+                 {{"h", "H"}, {"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}}, 1, true},
+        LoadCase{"LargerCountMakesNoEmptyRows", "5", "h\r\na\r\n", "H\r\nA\r\n", {{"h", "H"}, {"a", "A"}}, 1, false},
         LoadCase{"OnlyFirstLineOfCountCounts", "2\r\n7", "h\r\na\r\n", "H\r\nA\r\n",
                  {{"h", "H"}, {"a", "A"}}, 1, true},
-        LoadCase{"SmallerCountDropsSurplusLines", "2", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n",
-                 {{"h", "H"}, {"a", "A"}}, 1, false},
+        LoadCase{"SmallerCountKeepsEveryLine", "2", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n",
+                 {{"h", "H"}, {"a", "A"}, {"b", "B"}}, 1, false},
+        LoadCase{"LongerReplyFileGivesTheRows", "2", "h\r\na\r\n", "H\r\nA\r\nB\r\n",
+                 {{"h", "H"}, {"a", "A"}, {"", "B"}}, 1, false},
         LoadCase{"CountAgreesWithOneFileOnly", "2", "h\r\na\r\n", "H\r\n", {{"h", "H"}, {"a", ""}}, 1, false},
         LoadCase{"AnyLineEndAndNoFinalOne", "4", "h\ra\nb\r\nc", "H\r\nA\rB\nC\r\n",
                  {{"h", "H"}, {"a", "A"}, {"b", "B"}, {"c", "C"}}, 1, true},
@@ -169,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"h", "H"}, {" ", "A"}, {"b", " "}}, 1, true},
         LoadCase{"NulReadsAsABlankAndTheRestIsRead", "4", std::string("h\r\na\r\nb\0c\r\nd\r\n", 14),
                  "H\r\nA\r\nB\r\nD\r\n", {{"h", "H"}, {"a", "A"}, {"b c", "B"}, {"d", "D"}}, 1, true},
-        LoadCase{"EmptyFilesClearTheColumns", "2", "", "", {{"", ""}, {"", ""}}, 1, false},
+        LoadCase{"EmptyFilesLeaveOneEmptyRow", "2", "", "", {{"", ""}}, 0, false},
         LoadCase{"CountAboveThirtyTwoBitsTakesLowBits", "4294967298", "h\r\na\r\n", "H\r\nA\r\n",
                  {{"h", "H"}, {"a", "A"}}, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -296,6 +304,450 @@ TEST_F(PhraseBaseFiles, CountThatCannotBeHeldKeepsTheTenGoodRows)
     ExpectKeptAsideThroughASave(before, Dir(), table, loaded);
 }
 
+// A table with `entries` rows after the header, none of them empty, so that it loads back equal.
+PhraseTable TableOf(int entries, const std::string& tag)
+{
+    PhraseTable table;
+    table.SetRowCount(entries + 1);
+    for (int row = 0; row <= entries; ++row) {
+        table.SetCell(PhraseTable::PhraseColumn, row, tag + " phrase " + std::to_string(row));
+        table.SetCell(PhraseTable::ReplyColumn, row, tag + " reply " + std::to_string(row));
+    }
+    return table;
+}
+
+// What a load in a child process found, and whether the child ended by itself.
+struct ChildLoad {
+    std::string failure;  // why the child did not end by itself with status 0
+    bool whole = true;
+    std::string problem;
+    size_t movedAside = 0;
+    bool saved = false;
+};
+
+// Loads and saves the base in `dir` in a child process that is killed after ten seconds, so that a
+// load that waits for ever or reads without end fails the test instead of stalling it.
+ChildLoad LoadAndSaveInChild(const fs::path& dir)
+{
+    ChildLoad result;
+    int report[2];
+    if (::pipe(report) != 0) {
+        result.failure = "no pipe";
+        return result;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        ::alarm(10);
+        PhraseTable table;
+        const PhraseBaseLoad loaded = table.Load(dir);
+        const bool saved = table.Save(dir).saved;
+        const std::string line = std::string(loaded.whole ? "1" : "0") + (saved ? "1" : "0") +
+                                 std::to_string(loaded.movedAside.size()) + "\n" + loaded.problem;
+        const bool sent = ::write(report[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string line;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+        line.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || line.size() < 4) {
+        result.failure = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? "still loading after 10 s"
+                                                                              : "status " + std::to_string(status);
+        return result;
+    }
+    result.whole = line[0] == '1';
+    result.saved = line[1] == '1';
+    result.movedAside = static_cast<size_t>(line[2] - '0');
+    result.problem = line.substr(line.find('\n') + 1);
+    return result;
+}
+
+struct OddFileCase {
+    const char* name;
+    const char* file;  // the base file that is not an ordinary one
+    std::function<void(const fs::path&)> make;
+    std::string problem;
+};
+
+class PhraseBaseOddFiles : public PhraseBaseFiles, public ::testing::WithParamInterface<OddFileCase> {};
+
+// Only a regular file is read, and of cnt.bt only a short first line: anything else is a file that
+// cannot be read, found at once. The base is not read whole, every file is kept aside as it is
+// (a FIFO as a FIFO, a link as a link) and the save that follows overwrites nothing.
+TEST_P(PhraseBaseOddFiles, CountsAsNotReadWholeAtOnceAndIsKeptAside)
+{
+    const OddFileCase& c = GetParam();
+    WriteBase("3", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n");
+    fs::remove(Dir() / c.file);
+    c.make(Dir() / c.file);
+    const fs::file_type kind = fs::symlink_status(Dir() / c.file).type();
+    Snapshot ordinary;
+    for (const char* name : {"cnt.bt", "f1.bt", "f2.bt"}) {
+        if (std::string(name) != c.file) {
+            ordinary[name] = Read(name);
+        }
+    }
+
+    const ChildLoad loaded = LoadAndSaveInChild(Dir());
+    ASSERT_EQ(loaded.failure, "");
+    EXPECT_FALSE(loaded.whole);
+    EXPECT_EQ(loaded.problem, c.problem);
+    EXPECT_EQ(loaded.movedAside, 3u);
+    EXPECT_TRUE(loaded.saved);
+    size_t kept = 0;
+    for (const auto& entry : fs::directory_iterator(Dir())) {
+        const std::string name = entry.path().filename().string();
+        const size_t tag = name.find(".not-read-whole-");
+        if (tag == std::string::npos) {
+            EXPECT_TRUE(entry.is_regular_file()) << name;
+            continue;
+        }
+        ++kept;
+        const std::string original = name.substr(0, tag);
+        if (original == c.file) {
+            EXPECT_EQ(fs::symlink_status(entry.path()).type(), kind) << name;
+        } else {
+            EXPECT_EQ(ReadBytes(entry.path()), ordinary.at(original)) << name;
+        }
+    }
+    EXPECT_EQ(kept, 3u);
+}
+
+void LinkToZeros(const fs::path& file)
+{
+    fs::create_symlink("/dev/zero", file);
+}
+
+void MakeFifo(const fs::path& file)
+{
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+}
+
+// A terabyte that takes no room on disk and reads as zero bytes.
+void MakeSparseTerabyte(const fs::path& file)
+{
+    WriteBytes(file, "");
+    fs::resize_file(file, uintmax_t{1} << 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhraseBaseOddFiles,
+    ::testing::Values(
+        OddFileCase{"CountLinkedToDevZero", "cnt.bt", LinkToZeros, "cnt.bt cannot be read"},
+        OddFileCase{"CountAsFifo", "cnt.bt", MakeFifo, "cnt.bt cannot be read"},
+        OddFileCase{"CountAsFolder", "cnt.bt", [](const fs::path& file) { fs::create_directory(file); },
+                    "cnt.bt cannot be read"},
+        OddFileCase{"CountWithoutLineEndForATerabyte", "cnt.bt", MakeSparseTerabyte,
+                    "cnt.bt: its first line is too long for a count"},
+        OddFileCase{"CountLineTooLongForACount", "cnt.bt",
+                    [](const fs::path& file) { WriteBytes(file, "3" + std::string(100, ' ') + "\r\n"); },
+                    "cnt.bt: its first line is too long for a count"},
+        OddFileCase{"PhrasesLinkedToDevZero", "f1.bt", LinkToZeros, "f1.bt cannot be read"},
+        OddFileCase{"PhrasesAsFifo", "f1.bt", MakeFifo, "f1.bt cannot be read"},
+        OddFileCase{"PhrasesOfATerabyte", "f1.bt", MakeSparseTerabyte, "f1.bt is too large to be read"},
+        OddFileCase{"RepliesAsFolder", "f2.bt", [](const fs::path& file) { fs::create_directory(file); },
+                    "f2.bt cannot be read"},
+        OddFileCase{"RepliesLinkedToDevNull", "f2.bt",
+                    [](const fs::path& file) { fs::create_symlink("/dev/null", file); }, "f2.bt cannot be read"},
+        OddFileCase{"RepliesAsFifo", "f2.bt", MakeFifo, "f2.bt cannot be read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A count far beyond the lines the files hold makes no empty rows: the ten rows load, a save writes
+// them alone, and the files as they were stay aside. (Where the memory cannot hold 268,435,455 rows,
+// that count stops the load before anything is read, which makes no empty rows either.)
+TEST_F(PhraseBaseFiles, HugeCountBesideTenRowsLoadsTheTenRows)
+{
+    std::string phrases = "h\r\n";
+    std::string replies = "H\r\n";
+    Rows expected{{"h", "H"}};
+    for (int row = 1; row <= 10; ++row) {
+        expected.emplace_back("p" + std::to_string(row), "r" + std::to_string(row));
+        phrases += expected.back().first + "\r\n";
+        replies += expected.back().second + "\r\n";
+    }
+    for (const std::string count : {"268435455", "100000"}) {
+        SCOPED_TRACE(count);
+        const fs::path folder = Dir() / count;
+        fs::create_directory(folder);
+        WriteBytes(folder / "cnt.bt", count);
+        WriteBytes(folder / "f1.bt", phrases);
+        WriteBytes(folder / "f2.bt", replies);
+        const Snapshot before{{"cnt.bt", count}, {"f1.bt", phrases}, {"f2.bt", replies}};
+        PhraseTable table;
+        const PhraseBaseLoad loaded = table.Load(folder);
+        EXPECT_LE(table.RowCount(), 11);
+        if (loaded.problem != "cnt.bt: a count of " + count + " rows cannot be held") {
+            EXPECT_TRUE(loaded.ranToEnd);
+            EXPECT_EQ(loaded.problem, "f1.bt holds 11 lines, cnt.bt says " + count);
+            EXPECT_EQ(AllRows(table), expected);
+            EXPECT_EQ(table.Find("P10"), 10);
+        }
+        ExpectKeptAsideThroughASave(before, folder, table, loaded);
+        EXPECT_EQ(ReadBytes(folder / "cnt.bt"), std::to_string(table.RowCount()));
+    }
+}
+
+// Replies beyond the last phrase line get rows of their own, with empty phrases that a lookup
+// finds, in a small base and in one indexed on a second thread.
+TEST_F(PhraseBaseFiles, RepliesBeyondThePhrasesGetRowsOfTheirOwn)
+{
+    for (const int rows : {100, 70000}) {
+        SCOPED_TRACE(rows);
+        std::string phrases;
+        std::string replies;
+        for (int row = 0; row < rows; ++row) {
+            phrases += "phrase " + std::to_string(row) + "\r\n";
+            replies += "reply " + std::to_string(row) + "\r\n";
+        }
+        WriteBase(std::to_string(rows), phrases, replies + "extra 1\r\nextra 2\r\n");
+        PhraseTable table;
+        const PhraseBaseLoad loaded = table.Load(Dir());
+        EXPECT_FALSE(loaded.whole);
+        ASSERT_EQ(table.RowCount(), rows + 2);
+        EXPECT_EQ(table.Cell(PhraseTable::ReplyColumn, rows + 1), "extra 2");
+        EXPECT_EQ(table.Cell(PhraseTable::PhraseColumn, rows + 1), "");
+        EXPECT_EQ(table.Find(""), rows);
+        EXPECT_EQ(table.Find("phrase " + std::to_string(rows - 1)), rows - 1);
+    }
+}
+
+// Every edit marks the table changed, and a load or a save clears the mark; what changes nothing
+// leaves it clear, and a save that fails keeps it.
+TEST_F(PhraseBaseFiles, EditsMarkTheTableChangedUntilItIsLoadedOrSaved)
+{
+    using Edit = std::pair<const char*, std::function<void(PhraseTable&)>>;
+    const std::vector<Edit> edits{
+        {"phrase written", [](PhraseTable& table) { table.SetCell(PhraseTable::PhraseColumn, 1, "x"); }},
+        {"reply written", [](PhraseTable& table) { table.SetCell(PhraseTable::ReplyColumn, 2, "x"); }},
+        {"same text written", [](PhraseTable& table) { table.SetCell(PhraseTable::PhraseColumn, 1, "a"); }},
+        {"row appended", [](PhraseTable& table) { table.AppendRow(); }},
+        {"row deleted", [](PhraseTable& table) { table.DeleteRow(1); }},
+        {"rows added", [](PhraseTable& table) { table.SetRowCount(7); }},
+        {"rows cut", [](PhraseTable& table) { table.SetRowCount(2); }}};
+    const std::vector<Edit> noEdits{
+        {"cell below the table", [](PhraseTable& table) { table.SetCell(PhraseTable::PhraseColumn, 3, "x"); }},
+        {"no such column", [](PhraseTable& table) { table.SetCell(2, 1, "x"); }},
+        {"row below the table deleted", [](PhraseTable& table) { table.DeleteRow(3); }},
+        {"same row count", [](PhraseTable& table) { table.SetRowCount(3); }},
+        {"lookup", [](PhraseTable& table) { EXPECT_EQ(table.Find("A"), 1); }}};
+    WriteBase("3", "h\r\na\r\nb\r\n", "H\r\nA\r\nB\r\n");
+    EXPECT_FALSE(PhraseTable().Changed());
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        PhraseTable table;
+        ASSERT_TRUE(table.Load(Dir()).whole);
+        EXPECT_FALSE(table.Changed());
+        edit(table);
+        EXPECT_TRUE(table.Changed());
+        table.Load(Dir());
+        EXPECT_FALSE(table.Changed());
+        edit(table);
+        PhraseTable(table).Save(Dir() / "elsewhere");
+        EXPECT_TRUE(table.Changed()) << "a copy's save is the copy's";
+    }
+    for (const auto& [name, edit] : noEdits) {
+        SCOPED_TRACE(name);
+        PhraseTable table;
+        ASSERT_TRUE(table.Load(Dir()).whole);
+        edit(table);
+        EXPECT_FALSE(table.Changed());
+    }
+
+    PhraseTable table;
+    ASSERT_TRUE(table.Load(Dir()).whole);
+    table.AppendRow();
+    fs::remove(Dir() / "f2.bt");
+    fs::create_directory(Dir() / "f2.bt");
+    EXPECT_FALSE(table.Save(Dir()).saved);
+    EXPECT_TRUE(table.Changed()) << "the edit is not on disk";
+    fs::remove(Dir() / "f2.bt");
+    ASSERT_TRUE(table.Save(Dir()).saved);
+    EXPECT_FALSE(table.Changed());
+}
+
+// After its load or its own save a table knows the files; one written, replaced, created or
+// removed by someone else shows as changed.
+TEST_F(PhraseBaseFiles, FilesChangedOnDiskSinceTheLoadOrSaveAreNoticed)
+{
+    struct Change {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool changed;
+    };
+    const std::vector<Change> changes{
+        {"nothing", [](const fs::path&) {}, false},
+        {"read and its mode changed",
+         [](const fs::path& dir) {
+             ReadBytes(dir / "f1.bt");
+             fs::permissions(dir / "f1.bt", fs::perms::owner_read, fs::perm_options::remove);
+         },
+         false},
+        // An editor that keeps the file and its size, a moment later.
+        {"written in place",
+         [](const fs::path& dir) {
+             const auto written = fs::last_write_time(dir / "f2.bt");
+             std::fstream(dir / "f2.bt", std::ios::in | std::ios::out | std::ios::binary) << "X";
+             fs::last_write_time(dir / "f2.bt", written + std::chrono::seconds(1));
+         },
+         true},
+        // One that writes a new file of the same size and time and renames it over the old one.
+        {"replaced by another file",
+         [](const fs::path& dir) {
+             WriteBytes(dir / "new", "X\r\nA\r\n");
+             fs::last_write_time(dir / "new", fs::last_write_time(dir / "f2.bt"));
+             fs::rename(dir / "new", dir / "f2.bt");
+         },
+         true},
+        {"removed", [](const fs::path& dir) { fs::remove(dir / "cnt.bt"); }, true},
+        {"saved by another table", [](const fs::path& dir) { ASSERT_TRUE(TableOf(1, "other").Save(dir).saved); },
+         true}};
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        fs::remove_all(Dir() / "base");
+        fs::create_directory(Dir() / "base");
+        const fs::path dir = Dir() / "base";
+        WriteBytes(dir / "cnt.bt", "2");
+        WriteBytes(dir / "f1.bt", "h\r\na\r\n");
+        WriteBytes(dir / "f2.bt", "H\r\nA\r\n");
+        PhraseTable table;
+        ASSERT_TRUE(table.Load(dir).whole);
+        EXPECT_FALSE(table.FilesChangedOnDisk(dir));
+        change.make(dir);
+        EXPECT_EQ(table.FilesChangedOnDisk(dir), change.changed);
+        ASSERT_TRUE(table.Save(dir).saved);
+        EXPECT_FALSE(table.FilesChangedOnDisk(dir)) << "its own save";
+    }
+
+    // A first start finds no files: any that appear later are someone else's, as are files beside
+    // a table that never loaded.
+    const fs::path empty = Dir() / "empty";
+    fs::create_directory(empty);
+    PhraseTable first;
+    first.Load(empty);
+    EXPECT_FALSE(first.FilesChangedOnDisk(empty));
+    WriteBytes(empty / "f1.bt", "by hand\r\n");
+    EXPECT_TRUE(first.FilesChangedOnDisk(empty));
+    EXPECT_TRUE(PhraseTable().FilesChangedOnDisk(empty));
+}
+
+// Files that someone changed since the load are moved aside under a name that says so, byte for
+// byte, before the table is saved; files as the table itself saved them are simply replaced.
+TEST_F(PhraseBaseFiles, SaveKeepsFilesChangedOnDiskAsideAndSaysSo)
+{
+    WriteBase("2", "h\r\na\r\n", "H\r\nA\r\n");
+    PhraseTable table;
+    ASSERT_TRUE(table.Load(Dir()).whole);
+    table.SetCell(PhraseTable::ReplyColumn, 1, "mine");
+    WriteBase("3", "h\r\na\r\nadded\r\n", "H\r\nA\r\nby hand\r\n");
+    const Snapshot edited = Files();
+
+    const PhraseBaseSave save = table.SaveKeepingChangedFiles(Dir());
+    ASSERT_TRUE(save.saved) << save.failure;
+    ASSERT_EQ(save.changedAside.size(), 3u);
+    for (const auto& aside : save.changedAside) {
+        const size_t tag = aside.find(".changed-on-disk-");
+        ASSERT_NE(tag, std::string::npos) << aside;
+        EXPECT_EQ(Read(aside.c_str()), edited.at(aside.substr(0, tag))) << aside;
+    }
+    EXPECT_EQ(Read("f2.bt"), "H\r\nmine\r\n");
+    EXPECT_NE(save.DescribeChangedFiles(Dir()).find(save.changedAside.back()), std::string::npos)
+        << save.DescribeChangedFiles(Dir());
+
+    table.SetCell(PhraseTable::ReplyColumn, 1, "mine again");
+    const PhraseBaseSave again = table.SaveKeepingChangedFiles(Dir());
+    ASSERT_TRUE(again.saved);
+    EXPECT_TRUE(again.changedAside.empty());
+    EXPECT_EQ(again.DescribeChangedFiles(Dir()), "");
+    EXPECT_EQ(Read("f2.bt"), "H\r\nmine again\r\n");
+    EXPECT_EQ(FolderEntries().size(), 6u);
+
+    // A table that never loaded knows no files: those there are kept.
+    const PhraseBaseSave fresh = PhraseTable().SaveKeepingChangedFiles(Dir());
+    ASSERT_TRUE(fresh.saved);
+    EXPECT_EQ(fresh.changedAside.size(), 3u);
+    EXPECT_EQ(FolderEntries().size(), 9u);
+}
+
+// Another program's save that committed but was cut short is completed first, so the files set
+// aside are that save's whole set, not a mix.
+TEST_F(PhraseBaseFiles, ChangedFilesOfASaveCutShortAreCompletedBeforeTheyGoAside)
+{
+    const PhraseTable other = TableOf(4, "other");
+    ASSERT_TRUE(TableOf(2, "old").Save(Dir()).saved);
+    PhraseTable table;
+    ASSERT_TRUE(table.Load(Dir()).whole);
+    int renames = 0;
+    FileOps cutAfterCommit;
+    cutAfterCommit.rename = [&renames](const char* from, const char* to) {
+        return renames++ == 2 ? (errno = EIO, -1) : ::rename(from, to);
+    };
+    ASSERT_FALSE(PhraseTable(other).Save(Dir(), cutAfterCommit).saved);
+
+    const PhraseBaseSave save = table.SaveKeepingChangedFiles(Dir());
+    ASSERT_TRUE(save.saved) << save.failure;
+    ASSERT_EQ(save.changedAside.size(), 3u);
+    const std::vector<FileContent> contents = other.Contents();
+    for (size_t i = 0; i < contents.size(); ++i) {
+        EXPECT_EQ(Read(save.changedAside[i].c_str()), contents[i].bytes) << save.changedAside[i];
+    }
+    PhraseTable loaded;
+    ASSERT_TRUE(loaded.Load(Dir()).whole);
+    EXPECT_EQ(AllRows(loaded), AllRows(table));
+}
+
+// A reload goes into a fresh table: the one in use is replaced only when the load was whole, and
+// keeps its rows and lookups otherwise.
+TEST_F(PhraseBaseFiles, ReloadIntoAFreshTableReplacesTheOneInUseOnlyWhenWhole)
+{
+    static_assert(std::is_nothrow_move_constructible_v<PhraseTable>);
+    static_assert(std::is_nothrow_move_assignable_v<PhraseTable>);
+    static_assert(std::is_nothrow_swappable_v<PhraseTable>);
+    WriteBase("2", "h\r\nhello\r\n", "H\r\nhi\r\n");
+    PhraseTable inUse;
+    ASSERT_TRUE(inUse.Load(Dir()).whole);
+    const Rows first = AllRows(inUse);
+
+    WriteBase("9", "h\r\nhello\r\nnew\r\n", "H\r\nhi\r\n");
+    PhraseTable broken;
+    EXPECT_FALSE(broken.Load(Dir()).whole);
+    EXPECT_EQ(AllRows(inUse), first);
+    EXPECT_EQ(inUse.Find("HELLO"), 1);
+
+    WriteBase("3", "h\r\nhello\r\nnew\r\n", "H\r\nhi\r\nfresh\r\n");
+    PhraseTable reloaded;
+    ASSERT_TRUE(reloaded.Load(Dir()).whole);
+    inUse.SetCell(PhraseTable::ReplyColumn, 1, "edited before the reload");
+    inUse = std::move(reloaded);
+    EXPECT_EQ(AllRows(inUse), (Rows{{"h", "H"}, {"hello", "hi"}, {"new", "fresh"}}));
+    EXPECT_EQ(inUse.Find("NEW"), 2);
+    EXPECT_FALSE(inUse.Changed());
+    EXPECT_FALSE(inUse.FilesChangedOnDisk(Dir()));
+
+    PhraseTable other = TableOf(1, "other");
+    std::swap(inUse, other);
+    EXPECT_EQ(inUse.Find("other phrase 1"), 1);
+    EXPECT_EQ(other.Find("new"), 2);
+}
+
+// The save writes each file a part at a time: across many parts the files hold what the table
+// gives as its contents.
+TEST_F(PhraseBaseFiles, SavedFilesAreTheTablesContentsAcrossManyParts)
+{
+    PhraseTable table = TableOf(70000, "a longer text, so that the files take many parts:");
+    ASSERT_TRUE(table.Save(Dir()).saved);
+    const std::vector<FileContent> contents = table.Contents();
+    ASSERT_GT(contents[2].bytes.size(), 10u * 256 * 1024);
+    for (const FileContent& file : contents) {
+        EXPECT_TRUE(Read(file.name.c_str()) == file.bytes) << file.name;
+    }
+}
+
 TEST_F(PhraseBaseFiles, SetAsideNamesNeverReplaceEachOther)
 {
     for (int round = 0; round < 3; ++round) {
@@ -406,18 +858,6 @@ TEST_F(PhraseBaseFiles, SaveThatCannotWriteAllBytesLeavesOldFilesUntouched)
     EXPECT_EQ(Read("f1.bt"), "old\r\nrow\r\n");
     EXPECT_EQ(Read("f2.bt"), "OLD\r\nROW\r\n");
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"cnt.bt", "f1.bt", "f2.bt"}));
-}
-
-// A table with `entries` rows after the header, none of them empty, so that it loads back equal.
-PhraseTable TableOf(int entries, const std::string& tag)
-{
-    PhraseTable table;
-    table.SetRowCount(entries + 1);
-    for (int row = 0; row <= entries; ++row) {
-        table.SetCell(PhraseTable::PhraseColumn, row, tag + " phrase " + std::to_string(row));
-        table.SetCell(PhraseTable::ReplyColumn, row, tag + " reply " + std::to_string(row));
-    }
-    return table;
 }
 
 // The renames of a save, in order: the commit record's, then cnt.bt's, f1.bt's and f2.bt's. A failure

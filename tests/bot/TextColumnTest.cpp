@@ -59,6 +59,42 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"NoBytes", "", 2, 0, {"", ""}}),
     [](const auto& info) { return info.param.name; });
 
+TEST(TextColumnLoad, AllLinesTakenGiveARowEach)
+{
+    TextColumn column;
+    EXPECT_EQ(column.TakeAllLines("ab\r\n\r\ncd\rlast", 100), 4u);
+    EXPECT_EQ(Cells(column), (std::vector<std::string>{"ab", " ", "cd", "last"}));
+    EXPECT_EQ(column.TakeAllLines("", 5), 0u);
+    EXPECT_EQ(column.Rows(), 0u);
+}
+
+// Lines written a part at a time join up to the lines written at once, each part ending at the
+// first line that fills it.
+TEST(TextColumnLoad, LinesWrittenInPartsAreTheLinesWrittenAtOnce)
+{
+    TextColumn column;
+    column.Resize(1000);
+    for (size_t row = 0; row < column.Rows(); row += 3) {
+        column.Set(row, std::string(row % 50, 'x') + std::to_string(row));
+    }
+    std::string whole;
+    column.AppendLines(whole);
+    std::string joined;
+    size_t parts = 0;
+    for (size_t row = 0; row < column.Rows(); ++parts) {
+        std::string part;
+        const size_t next = column.AppendLines(part, row, 100);
+        ASSERT_GT(next, row);
+        // Every line but the last went in while the part held fewer than 100 bytes.
+        const size_t endBeforeLast = part.size() > 2 ? part.rfind("\r\n", part.size() - 3) : std::string::npos;
+        ASSERT_LT(endBeforeLast == std::string::npos ? 0 : endBeforeLast + 2, 100u);
+        joined += part;
+        row = next;
+    }
+    EXPECT_EQ(joined, whole);
+    EXPECT_GT(parts, 10u);
+}
+
 // A large file leaves many whole pages of dropped line ends that go back to the system: the cells
 // before them and the texts later written into them read back whole.
 TEST(TextColumnLoad, LargeFileKeepsEveryCellAndTakesEditsAfterIt)

@@ -2,6 +2,7 @@
 
 #include "icq/ServicePackets.h"
 #include "support/PacketHex.h"
+#include "wire/InfoServiceNumbers.h"
 
 #include <gtest/gtest.h>
 

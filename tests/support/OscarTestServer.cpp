@@ -1,5 +1,9 @@
 #include "support/OscarTestServer.h"
 
+#include "wire/InfoServiceNumbers.h"
+#include "wire/PacketBuffer.h"
+#include "wire/ProtocolConstants.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -13,10 +17,6 @@
 namespace parrox::test {
 
 namespace {
-
-// The service's public password table; the client's login packet XORs the password with it.
-constexpr uint8_t PasswordTable[16] = {0xF3, 0x26, 0x81, 0xC4, 0x39, 0x86, 0xDB, 0x92,
-                                       0x71, 0xA3, 0xB9, 0xE6, 0x53, 0x7A, 0x95, 0x7C};
 
 // Big-endian byte writing for the server's packets.
 class Bytes {
@@ -42,6 +42,8 @@ public:
     }
     Bytes& ByteText(const std::string& text) { return U8(text.size()).Raw(text); }
     Bytes& Tlv(uint16_t type, const std::string& value) { return U16(type).U16(value.size()).Raw(value); }
+    // A SNAC header for the command `snac` (a SnacId), request id 0.
+    Bytes& SnacHeader(uint32_t snac, uint16_t flags) { return U16(FamilyOf(snac)).U16(SubTypeOf(snac)).U16(flags).U32(0); }
     // Little-endian length that counts the terminating zero.
     Bytes& ZText(const std::string& text) { return U16LE(text.size() + 1).Raw(text).U8(0); }
     std::string Text;
@@ -78,7 +80,7 @@ std::string Unprotect(const std::string& protectedPassword)
 {
     std::string password = protectedPassword;
     for (size_t i = 0; i < password.size(); ++i)
-        password[i] = static_cast<char>(password[i] ^ PasswordTable[i % 16]);
+        password[i] = static_cast<char>(password[i] ^ PasswordTable[i % PasswordTable.size()]);
     return password;
 }
 
@@ -100,11 +102,11 @@ std::string Channel1MessageBody(uint32_t from, const std::string& text, uint16_t
 {
     const std::string capabilities = "\x01";
     Bytes block;
-    block.U16(0x0501).U16(capabilities.size()).Raw(capabilities);
-    block.U16(0x0101).U16(text.size() + 4).U16(charset).U16(0).Raw(text);
-    Bytes body = MessageHead(1, from);
-    body.U16(0).U16(2).Tlv(0x0001, Bytes().U16(0x0050).Text).Tlv(0x0006, Bytes().U32(0).Text);
-    body.Tlv(0x0002, block.Text);
+    block.U16(TlvMessageFeatures).U16(capabilities.size()).Raw(capabilities);
+    block.U16(TlvMessageTextRecord).U16(text.size() + 4).U16(charset).U16(0).Raw(text);
+    Bytes body = MessageHead(MessageChannelPlainText, from);
+    body.U16(0).U16(2).Tlv(TlvUserClass, Bytes().U16(0x0050).Text).Tlv(TlvStatus, Bytes().U32(0).Text);
+    body.Tlv(TlvMessageBlock, block.Text);
     return body.Text;
 }
 
@@ -156,7 +158,12 @@ std::string RecordedFrame::SnacBody() const
 
 bool RecordedFrame::IsSnac(uint16_t family, uint16_t subType) const
 {
-    return Channel == 2 && Bytes.size() >= 16 && Family() == family && SubType() == subType;
+    return Channel == FlapChannelSnac && Bytes.size() >= 16 && Family() == family && SubType() == subType;
+}
+
+bool RecordedFrame::IsSnac(uint32_t snac) const
+{
+    return IsSnac(FamilyOf(snac), SubTypeOf(snac));
 }
 
 OscarTestServer::OscarTestServer(uint16_t loginPort) : LoginPortNumber(loginPort)
@@ -248,22 +255,27 @@ void OscarTestServer::SendFrame(uint8_t channel, const std::string& data)
 
 void OscarTestServer::SendSnac(uint16_t family, uint16_t subType, uint16_t flags, const std::string& body)
 {
-    SendFrame(2, Bytes().U16(family).U16(subType).U16(flags).U32(0).Raw(body).Text);
+    SendFrame(FlapChannelSnac, Bytes().U16(family).U16(subType).U16(flags).U32(0).Raw(body).Text);
+}
+
+void OscarTestServer::SendSnac(uint32_t snac, uint16_t flags, const std::string& body)
+{
+    SendFrame(FlapChannelSnac, Bytes().SnacHeader(snac, flags).Raw(body).Text);
 }
 
 void OscarTestServer::SendChannel1Message(uint32_t from, const std::string& text, uint16_t charset)
 {
-    SendSnac(4, 7, 0, Channel1MessageBody(from, text, charset));
+    SendSnac(SnacIncomingMessage, 0, Channel1MessageBody(from, text, charset));
 }
 
 void OscarTestServer::SendChannel1Burst(uint32_t from, const std::string& text, int count)
 {
-    const std::string snac = Bytes().U16(4).U16(7).U16(0).U32(0).Raw(Channel1MessageBody(from, text, 0)).Text;
+    const std::string snac = Bytes().SnacHeader(SnacIncomingMessage, 0).Raw(Channel1MessageBody(from, text, 0)).Text;
     {
         std::lock_guard guard(Lock);
         if (Connection* service = NewestService())
             for (int i = 0; i < count; ++i)
-                QueueFrame(*service, 2, snac);
+                QueueFrame(*service, FlapChannelSnac, snac);
     }
     Wake();
 }
@@ -272,24 +284,25 @@ void OscarTestServer::SendChannel2Message(uint32_t from, const std::string& text
                                           uint16_t messageSeq)
 {
     Bytes extension;
-    extension.U16LE(0x1B).U16LE(8).Zeros(16).U16(0).U32(3).U8(0).U16(messageSeq);
+    extension.U16LE(MessageExtensionSize).U16LE(8).Zeros(16).U16(0).U32(3).U8(0).U16(messageSeq);
     extension.U16LE(0x0E).U16(messageSeq).Zeros(12);
     extension.U8(type).U8(flags).U16LE(0).U16LE(1).ZText(text).U32(0).U32(0x00FFFFFF);
     Bytes rendezvous;
     rendezvous.U16(0).U32(0x12345678).U32(0x9ABC0002).Zeros(16);
-    rendezvous.Tlv(0x000A, Bytes().U16(1).Text).Tlv(0x000F, "").Tlv(0x2711, extension.Text);
-    Bytes body = MessageHead(2, from);
-    body.U16(0).U16(1).Tlv(0x0005, rendezvous.Text);
-    SendSnac(4, 7, 0, body.Text);
+    rendezvous.Tlv(TlvRendezvousAckType, Bytes().U16(1).Text).Tlv(TlvRendezvousHostCheck, "");
+    rendezvous.Tlv(TlvRendezvousExtension, extension.Text);
+    Bytes body = MessageHead(MessageChannelRendezvous, from);
+    body.U16(0).U16(1).Tlv(TlvRendezvous, rendezvous.Text);
+    SendSnac(SnacIncomingMessage, 0, body.Text);
 }
 
 void OscarTestServer::SendChannel4Message(uint32_t from, const std::string& text, uint16_t kind)
 {
     Bytes message;
     message.U32LE(from).U16LE(kind).ZText(text);
-    Bytes body = MessageHead(4, from);
-    body.U16(0).U16(0).Tlv(0x0005, message.Text);
-    SendSnac(4, 7, 0, body.Text);
+    Bytes body = MessageHead(MessageChannelRelayed, from);
+    body.U16(0).U16(0).Tlv(TlvRelayedMessage, message.Text);
+    SendSnac(SnacIncomingMessage, 0, body.Text);
 }
 
 void OscarTestServer::SendOfflineMessage(uint32_t from, int year, int month, int day, int hour, int minute,
@@ -301,9 +314,9 @@ void OscarTestServer::SendOfflineMessage(uint32_t from, int year, int month, int
         own = AccountUin;
     }
     Bytes chunk;
-    chunk.U32LE(own).U16LE(0x0041).U16LE(2).U32LE(from).U16LE(year).U8(month).U8(day).U8(hour).U8(minute);
+    chunk.U32LE(own).U16(InfoReplyStoredMessage).U16LE(2).U32LE(from).U16LE(year).U8(month).U8(day).U8(hour).U8(minute);
     chunk.U16LE(kind).ZText(text);
-    SendSnac(0x15, 3, 0, Bytes().Tlv(0x0001, Bytes().U16LE(chunk.Text.size()).Raw(chunk.Text).Text).Text);
+    SendSnac(SnacInfoReply, 0, Bytes().Tlv(TlvMetaData, Bytes().U16LE(chunk.Text.size()).Raw(chunk.Text).Text).Text);
 }
 
 void OscarTestServer::SendOfflineMessagesEnd()
@@ -314,37 +327,38 @@ void OscarTestServer::SendOfflineMessagesEnd()
         own = AccountUin;
     }
     Bytes chunk;
-    chunk.U32LE(own).U16LE(0x0042).U16LE(2).U8(0);
-    SendSnac(0x15, 3, 0, Bytes().Tlv(0x0001, Bytes().U16LE(chunk.Text.size()).Raw(chunk.Text).Text).Text);
+    chunk.U32LE(own).U16(InfoReplyStoredMessagesEnd).U16LE(2).U8(0);
+    SendSnac(SnacInfoReply, 0, Bytes().Tlv(TlvMetaData, Bytes().U16LE(chunk.Text.size()).Raw(chunk.Text).Text).Text);
 }
 
 void OscarTestServer::SendOnlineNotice(uint32_t uin, uint32_t status)
 {
     Bytes body;
     body.ByteText(UinText(uin)).U16(0).U16(2);
-    body.Tlv(0x0006, Bytes().U32(status).Text).Tlv(0x0003, Bytes().U32(1000000000).Text);
-    SendSnac(3, 0x0B, 0, body.Text);
+    body.Tlv(TlvStatus, Bytes().U32(status).Text).Tlv(TlvOnlineSince, Bytes().U32(1000000000).Text);
+    SendSnac(SnacContactOnline, 0, body.Text);
 }
 
 void OscarTestServer::SendOfflineNotice(uint32_t uin)
 {
-    SendSnac(3, 0x0C, 0, Bytes().ByteText(UinText(uin)).U16(0).U16(0).Text);
+    SendSnac(SnacContactOffline, 0, Bytes().ByteText(UinText(uin)).U16(0).U16(0).Text);
 }
 
 void OscarTestServer::SendAddedYou(uint32_t uin)
 {
-    const std::string block = Bytes().Tlv(0x0001, Bytes().U16(0x0005).Text).Text;
-    SendSnac(0x13, 0x1C, 0x8000, Bytes().U16(block.size()).Raw(block).ByteText(UinText(uin)).Text);
+    const std::string block = Bytes().Tlv(TlvLeadingBlockVersion, Bytes().U16(0x0005).Text).Text;
+    SendSnac(SnacAddedYou, SnacFlagLeadingBlock, Bytes().U16(block.size()).Raw(block).ByteText(UinText(uin)).Text);
 }
 
 void OscarTestServer::SendIcbmError(uint16_t code)
 {
-    SendSnac(4, 1, 0, Bytes().U16(code).Text);
+    SendSnac(SnacMessageError, 0, Bytes().U16(code).Text);
 }
 
 void OscarTestServer::SendDisconnectNotice(uint16_t reason, const std::string& description)
 {
-    SendFrame(4, Bytes().Tlv(0x0009, Bytes().U16(reason).Text).Tlv(0x000B, description).Text);
+    SendFrame(FlapChannelSignOff,
+              Bytes().Tlv(TlvDisconnectReason, Bytes().U16(reason).Text).Tlv(TlvDisconnectText, description).Text);
 }
 
 void OscarTestServer::ScriptInfoReplies(uint16_t requestSubType, const std::vector<std::string>& replies)
@@ -357,28 +371,29 @@ void OscarTestServer::ScriptSnacReply(uint16_t family, uint16_t subType, uint16_
                                       uint16_t flags, const std::string& body)
 {
     std::lock_guard guard(Lock);
-    SnacScripts[uint32_t{family} << 16 | subType] = Bytes().U16(replyFamily).U16(replySubType).U16(flags).U32(0).Raw(body).Text;
+    SnacScripts[SnacId(family, subType)] = Bytes().U16(replyFamily).U16(replySubType).U16(flags).U32(0).Raw(body).Text;
 }
 
 // Replies to a scripted request; returns whether the SNAC was one.
 bool OscarTestServer::AnswerScripted(Connection& connection, const RecordedFrame& frame)
 {
-    const auto snac = SnacScripts.find(uint32_t{frame.Family()} << 16 | frame.SubType());
+    const auto snac = SnacScripts.find(SnacId(frame.Family(), frame.SubType()));
     if (snac != SnacScripts.end()) {
-        QueueFrame(connection, 2, snac->second);
+        QueueFrame(connection, FlapChannelSnac, snac->second);
         return true;
     }
     // The request's block: TLV 1 header, length, UIN, type, sequence and subtype, little-endian.
     const std::string body = frame.SnacBody();
-    if (!frame.IsSnac(0x15, 2) || body.size() < 16)
+    if (!frame.IsSnac(SnacInfoRequest) || body.size() < 16)
         return false;
     const auto replies = InfoScripts.find(static_cast<uint16_t>(LittleEndian16(body, 14)));
     if (replies == InfoScripts.end())
         return false;
     for (const std::string& reply : replies->second) {
         Bytes chunk;
-        chunk.Raw(body.substr(6, 4)).U16LE(0x07DA).Raw(body.substr(12, 2)).Raw(reply);
-        QueueSnac(connection, 0x15, 3, 0, Bytes().Tlv(0x0001, Bytes().U16LE(chunk.Text.size()).Raw(chunk.Text).Text).Text);
+        chunk.Raw(body.substr(6, 4)).U16(InfoReplyMeta).Raw(body.substr(12, 2)).Raw(reply);
+        QueueSnac(connection, SnacInfoReply, 0,
+                  Bytes().Tlv(TlvMetaData, Bytes().U16LE(chunk.Text.size()).Raw(chunk.Text).Text).Text);
     }
     return true;
 }
@@ -402,7 +417,7 @@ std::vector<RecordedFrame> OscarTestServer::ServiceSnacs() const
 {
     std::vector<RecordedFrame> snacs;
     for (const RecordedFrame& frame : Frames())
-        if (frame.Link == OscarLink::Service && frame.Channel == 2)
+        if (frame.Link == OscarLink::Service && frame.Channel == FlapChannelSnac)
             snacs.push_back(frame);
     return snacs;
 }
@@ -411,7 +426,7 @@ std::vector<ReceivedText> OscarTestServer::TextMessages() const
 {
     std::vector<ReceivedText> texts;
     for (const RecordedFrame& frame : Frames()) {
-        if (!frame.IsSnac(4, 6))
+        if (!frame.IsSnac(SnacSendMessage))
             continue;
         const std::string body = frame.SnacBody();
         if (body.size() < 11)
@@ -419,11 +434,11 @@ std::vector<ReceivedText> OscarTestServer::TextMessages() const
         const size_t uinLength = static_cast<uint8_t>(body[10]);
         const std::string uin = body.substr(11, uinLength);
         const auto message = ParseTlvs(body, 11 + uinLength);
-        const auto block = message.find(0x0002);
+        const auto block = message.find(TlvMessageBlock);
         if (block == message.end())
             continue;
         const auto parts = ParseTlvs(block->second, 0);
-        const auto record = parts.find(0x0101);
+        const auto record = parts.find(TlvMessageTextRecord);
         if (record == parts.end() || record->second.size() < 4)
             continue;
         texts.push_back({static_cast<uint32_t>(std::stoul(uin)), record->second.substr(4), frame.Arrived});
@@ -549,7 +564,7 @@ void OscarTestServer::AcceptOn(int listener, OscarLink link)
     connection->Link = link;
     connection->Id = ++ConnectionTotal;
     if (link == OscarLink::Service || LoginHello)
-        QueueFrame(*connection, 1, Bytes().U32(1).Text);
+        QueueFrame(*connection, FlapChannelSignOn, Bytes().U32(SignOnProtocolVersion).Text);
     WriteTo(*connection);
     Connections.push_back(std::move(connection));
 }
@@ -616,76 +631,79 @@ void OscarTestServer::HandleFrame(Connection& connection, const RecordedFrame& f
 
 void OscarTestServer::HandleLoginFrame(Connection& connection, const RecordedFrame& frame)
 {
-    if (frame.Channel == 2) {
+    if (frame.Channel == FlapChannelSnac) {
         AnswerScripted(connection, frame);
         return;
     }
-    if (frame.Channel == 4) {
+    if (frame.Channel == FlapChannelSignOff) {
         connection.CloseWhenSent = true;
         return;
     }
     const std::string data = frame.Data();
     const auto tlvs = ParseTlvs(data, 4);
-    if (frame.Channel != 1 || !tlvs.count(0x0001))
+    if (frame.Channel != FlapChannelSignOn || !tlvs.count(TlvUin))
         return;
     ++LoginPacketCount;
     connection.CloseWhenSent = true;
     if (HasLoginReply) {
-        QueueFrame(connection, 4, LoginReply);
+        QueueFrame(connection, FlapChannelSignOff, LoginReply);
         return;
     }
-    const std::string uin = tlvs.at(0x0001);
-    const bool accepted = AccountUin != 0 && uin == UinText(AccountUin) && tlvs.count(0x0002) &&
-                          Unprotect(tlvs.at(0x0002)) == AccountPassword;
+    const std::string uin = tlvs.at(TlvUin);
+    const bool accepted = AccountUin != 0 && uin == UinText(AccountUin) && tlvs.count(TlvPassword) &&
+                          Unprotect(tlvs.at(TlvPassword)) == AccountPassword;
     Bytes reply;
-    reply.Tlv(0x0001, uin);
+    reply.Tlv(TlvUin, uin);
     if (accepted) {
-        reply.Tlv(0x0005, ServiceAddress).Tlv(0x0006, Cookie());
+        reply.Tlv(TlvServiceAddress, ServiceAddress).Tlv(TlvCookie, Cookie());
         connection.CloseWhenSent = false;  // the client signs off and leaves first
     } else {
-        reply.Tlv(0x0008, Bytes().U16(0x0005).Text).Tlv(0x000C, "http://www.icq.com/password/");
+        reply.Tlv(TlvLoginErrorCode, Bytes().U16(LoginErrorBadPassword).Text).Tlv(0x000C, "http://www.icq.com/password/");
     }
-    QueueFrame(connection, 4, reply.Text);
+    QueueFrame(connection, FlapChannelSignOff, reply.Text);
 }
 
 void OscarTestServer::HandleServiceFrame(Connection& connection, const RecordedFrame& frame)
 {
     // The empty sign-on frame that follows an accepted unregistration needs no answer.
-    if (frame.Channel == 1 && frame.Data().empty())
+    if (frame.Channel == FlapChannelSignOn && frame.Data().empty())
         return;
-    if (frame.Channel == 1) {
+    if (frame.Channel == FlapChannelSignOn) {
         const auto tlvs = ParseTlvs(frame.Data(), 4);
-        const auto cookie = tlvs.find(0x0006);
+        const auto cookie = tlvs.find(TlvCookie);
         if (cookie == tlvs.end() || cookie->second != Cookie()) {
             connection.CloseWhenSent = true;
-            QueueFrame(connection, 4, Bytes().Tlv(0x0009, Bytes().U16(0x0001).Text).Text);
+            QueueFrame(connection, FlapChannelSignOff,
+                       Bytes().Tlv(TlvDisconnectReason, Bytes().U16(DisconnectOtherLogin).Text).Text);
             return;
         }
         Bytes families;
-        for (uint16_t family : {0x0001, 0x0002, 0x0003, 0x0004, 0x0009, 0x0013, 0x0015})
+        for (uint16_t family : {FamilyGeneric, FamilyLocation, FamilyBuddyList, FamilyMessaging, FamilyPrivacy,
+                                FamilyServerList, FamilyInformation})
             families.U16(family);
-        QueueSnac(connection, 1, 3, 0, families.Text);
+        QueueSnac(connection, SnacServerFamilies, 0, families.Text);
         return;
     }
-    if (frame.Channel == 2 && frame.Bytes.size() >= 16)
+    if (frame.Channel == FlapChannelSnac && frame.Bytes.size() >= 16)
         HandleServiceSnac(connection, frame);
 }
 
 void OscarTestServer::HandleServiceSnac(Connection& connection, const RecordedFrame& frame)
 {
-    if (frame.IsSnac(1, 0x17)) {
-        QueueSnac(connection, 1, 0x18, 0, Bytes().U16(1).U16(3).U16(4).U16(1).Text);
-        QueueSnac(connection, 1, 0x13, 0, Bytes().U16(4).Tlv(0x000B, "Welcome").Text);
-    } else if (frame.IsSnac(1, 6)) {
+    if (frame.IsSnac(SnacFamilyVersions)) {
+        QueueSnac(connection, SnacServerFamilyVersions, 0,
+                  Bytes().U16(FamilyGeneric).U16(3).U16(FamilyMessaging).U16(1).Text);
+        QueueSnac(connection, SnacServerMotd, 0, Bytes().U16(4).Tlv(0x000B, "Welcome").Text);
+    } else if (frame.IsSnac(SnacRateRequest)) {
         Bytes rates;
         rates.U16(1).U16(1).U32(80).U32(2500).U32(2000).U32(1500).U32(800).U32(6000).U32(6000).U32(0).U32(0);
         rates.U8(0).U16(1).U16(0);
-        QueueSnac(connection, 1, 7, 0, rates.Text);
-    } else if (frame.IsSnac(9, 2) && FinishSetup) {
-        QueueSnac(connection, 9, 3, 0, Bytes().Tlv(0x0001, Bytes().U16(200).Text).Text);
-    } else if (frame.IsSnac(1, 2)) {
+        QueueSnac(connection, SnacServerRates, 0, rates.Text);
+    } else if (frame.IsSnac(SnacPrivacyRightsRequest) && FinishSetup) {
+        QueueSnac(connection, SnacPrivacyRights, 0, Bytes().Tlv(0x0001, Bytes().U16(200).Text).Text);
+    } else if (frame.IsSnac(SnacClientReady)) {
         ++ClientReadyTotal;
-    } else if (frame.IsSnac(4, 6)) {
+    } else if (frame.IsSnac(SnacSendMessage)) {
         ++TextMessageTotal;
     } else {
         AnswerScripted(connection, frame);
@@ -694,13 +712,12 @@ void OscarTestServer::HandleServiceSnac(Connection& connection, const RecordedFr
 
 void OscarTestServer::QueueFrame(Connection& connection, uint8_t channel, const std::string& data)
 {
-    connection.Outgoing += Bytes().U8(0x2A).U8(channel).U16(connection.Sequence++).U16(data.size()).Raw(data).Text;
+    connection.Outgoing += Bytes().U8(FlapStartByte).U8(channel).U16(connection.Sequence++).U16(data.size()).Raw(data).Text;
 }
 
-void OscarTestServer::QueueSnac(Connection& connection, uint16_t family, uint16_t subType, uint16_t flags,
-                                const std::string& body)
+void OscarTestServer::QueueSnac(Connection& connection, uint32_t snac, uint16_t flags, const std::string& body)
 {
-    QueueFrame(connection, 2, Bytes().U16(family).U16(subType).U16(flags).U32(0).Raw(body).Text);
+    QueueFrame(connection, FlapChannelSnac, Bytes().SnacHeader(snac, flags).Raw(body).Text);
 }
 
 }  // namespace parrox::test

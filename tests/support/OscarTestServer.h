@@ -28,6 +28,7 @@ struct RecordedFrame {
     uint16_t SubType() const;
     std::string SnacBody() const;
     bool IsSnac(uint16_t family, uint16_t subType) const;
+    bool IsSnac(uint32_t snac) const;  // a SnacId
 };
 
 // A channel-1 text message (SNAC 4,6) the client sent, decoded.
@@ -82,6 +83,7 @@ public:
     void SendRaw(const std::string& bytes);
     void SendFrame(uint8_t channel, const std::string& data);
     void SendSnac(uint16_t family, uint16_t subType, uint16_t flags, const std::string& body);
+    void SendSnac(uint32_t snac, uint16_t flags, const std::string& body);  // a SnacId
     void SendChannel1Message(uint32_t from, const std::string& text, uint16_t charset = 0);
     // The same message count times, queued at once.
     void SendChannel1Burst(uint32_t from, const std::string& text, int count);
@@ -128,8 +130,7 @@ private:
     void HandleServiceFrame(Connection& connection, const RecordedFrame& frame);
     void HandleServiceSnac(Connection& connection, const RecordedFrame& frame);
     void QueueFrame(Connection& connection, uint8_t channel, const std::string& data);
-    void QueueSnac(Connection& connection, uint16_t family, uint16_t subType, uint16_t flags,
-                   const std::string& body);
+    void QueueSnac(Connection& connection, uint32_t snac, uint16_t flags, const std::string& body);
     Connection* NewestService();
     bool AnswerScripted(Connection& connection, const RecordedFrame& frame);
     void Wake();

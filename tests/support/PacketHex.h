@@ -1,6 +1,6 @@
 #pragma once
 
-#include "icq/PacketBuffer.h"
+#include "wire/PacketBuffer.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "icq/TextNumbers.h"
+#include "wire/TextNumbers.h"
 
 #include <gtest/gtest.h>
 

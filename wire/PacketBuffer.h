@@ -5,10 +5,17 @@
 #include <string>
 #include <string_view>
 
-// The one packet record every outgoing and incoming packet passes through, and the stateless
-// writers and readers over it. Writes clip at the end of the record, and a length-prefixed value
-// is cut before its length is written, so every length field counts exactly the bytes that follow.
-// Reads above the read limit give 0 and empty texts, so a short or hostile packet never stops a parse.
+// The one packet record every outgoing and incoming packet passes through, the FLAP and SNAC
+// headers with the framing's numbers, and the stateless writers and readers over the record.
+// Writes clip at the end of the record, and a length-prefixed value is cut before its length is
+// written, so every length field counts exactly the bytes that follow. Reads above the read limit
+// give 0 and empty texts, so a short or hostile packet never stops a parse.
+
+// The FLAP frame's start byte and the channels the client builds or handles.
+constexpr uint8_t FlapStartByte = 0x2A;
+constexpr uint8_t FlapChannelSignOn = 1;
+constexpr uint8_t FlapChannelSnac = 2;
+constexpr uint8_t FlapChannelSignOff = 4;
 
 constexpr int PacketCapacity = 8192;
 constexpr int ReadLimit = 8100;
@@ -26,7 +33,7 @@ struct TPacketBuffer {
 };
 
 struct TFlapHeader {
-    uint8_t Ident = 0x2A;
+    uint8_t Ident = FlapStartByte;
     uint8_t Channel = 0;
     uint16_t Sequence = 0;
     uint16_t Length = 0;
@@ -38,6 +45,20 @@ struct TSnacHeader {
     uint16_t Flags = 0;
     uint32_t RequestId = 0;
 };
+
+// A SNAC command as one number: the family in the high half, the subtype in the low half.
+constexpr uint32_t SnacId(uint16_t family, uint16_t subType)
+{
+    return uint32_t{family} << 16 | subType;
+}
+constexpr uint16_t FamilyOf(uint32_t snac)
+{
+    return static_cast<uint16_t>(snac >> 16);
+}
+constexpr uint16_t SubTypeOf(uint32_t snac)
+{
+    return static_cast<uint16_t>(snac);
+}
 
 // Copies in at most PacketCapacity bytes, zeroes the rest of the record and sets Pos to 0, ready to parse.
 void LoadPacket(TPacketBuffer& buffer, const void* bytes, std::size_t count);
@@ -60,6 +81,8 @@ void BeginFlap(TPacketBuffer& buffer, uint8_t channel, uint16_t& sequence);
 void EndFlap(TPacketBuffer& buffer);
 void WriteSnacHeader(TPacketBuffer& buffer, uint16_t family, uint16_t subType, uint16_t flags,
                      uint32_t requestId);
+// The start of every SNAC frame: BeginFlap on the SNAC channel, then the header with flags 0.
+void BeginSnac(TPacketBuffer& buffer, uint16_t& sequence, uint32_t snac, uint32_t requestId = 0);
 
 // Sizes above 4 give the low 32 bits of the value and still advance Pos by the whole size.
 uint32_t ReadIntBE(TPacketBuffer& buffer, uint8_t size);

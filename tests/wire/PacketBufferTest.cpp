@@ -1,4 +1,4 @@
-#include "icq/PacketBuffer.h"
+#include "wire/PacketBuffer.h"
 
 #include "support/PacketHex.h"
 

@@ -1,6 +1,6 @@
-#include "icq/PacketBuffer.h"
+#include "wire/PacketBuffer.h"
 
-#include "icq/TextNumbers.h"
+#include "wire/TextNumbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -162,7 +162,7 @@ void WriteTlvRaw(TPacketBuffer& buffer, uint16_t type, uint16_t count, const voi
 void BeginFlap(TPacketBuffer& buffer, uint8_t channel, uint16_t& sequence)
 {
     ResetPacket(buffer);
-    WriteIntBE(buffer, 0x2A, 1);
+    WriteIntBE(buffer, FlapStartByte, 1);
     WriteIntBE(buffer, channel, 1);
     WriteIntBE(buffer, sequence, 2);
     WriteIntBE(buffer, 0, 2);
@@ -186,6 +186,12 @@ void WriteSnacHeader(TPacketBuffer& buffer, uint16_t family, uint16_t subType, u
     WriteIntBE(buffer, subType, 2);
     WriteIntBE(buffer, flags, 2);
     WriteIntBE(buffer, requestId, 4);
+}
+
+void BeginSnac(TPacketBuffer& buffer, uint16_t& sequence, uint32_t snac, uint32_t requestId)
+{
+    BeginFlap(buffer, FlapChannelSnac, sequence);
+    WriteSnacHeader(buffer, FamilyOf(snac), SubTypeOf(snac), 0, requestId);
 }
 
 uint32_t ReadIntBE(TPacketBuffer& buffer, uint8_t size)

@@ -1,4 +1,4 @@
-#include "icq/ProtocolConstants.h"
+#include "wire/ProtocolConstants.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "icq/UserInfoTables.h"
+#include "wire/UserInfoTables.h"
 
 #include <array>
 
