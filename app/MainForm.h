@@ -89,6 +89,8 @@ public:
     // BotSessionView
     void AppendMainLog(const std::string& line) override;
     void AppendAdditionsLog(const std::string& line) override;
+    // In red, in the main log.
+    void AppendErrorLog(const std::string& line) override;
     void SetCaption(const std::string& caption) override;
     void ShowRowLimitBox(const std::string& caption, const std::string& text) override;
     void PhraseBaseLoading() override;

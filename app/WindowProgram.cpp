@@ -3,8 +3,10 @@
 #include "app/BotWindows.h"
 #include "app/MainForm.h"
 #include "app/QtTranslations.h"
+#include "app/StandardBoxes.h"
 #include "bot/BotSession.h"
 #include "bot/CommandLine.h"
+#include "bot/DataFolderLock.h"
 #include "bot/TerminationWatcher.h"
 
 #include <QApplication>
@@ -13,6 +15,21 @@
 
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// An operator who started the program from the desktop sees no stderr: the box tells him too, and
+// the program ends when it is closed (or on a signal).
+int TellFolderInUse(const BotSession& session, const TerminationWatcher& termination)
+{
+    QWidget* box = ShowErrorBox(nullptr, QStringLiteral("Папка данных уже занята другой копией Parrox.\n\n") +
+                                             QString::fromLocal8Bit(session.DataFolderProblem()));
+    QObject::connect(box, &QObject::destroyed, [] { QCoreApplication::exit(DataFolderLock::InUseStatus); });
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, box, &QWidget::close);
+    return QApplication::exec();
+}
+
+}  // namespace
 
 int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
 {
@@ -24,7 +41,10 @@ int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
         QCoreApplication::installTranslator(qtRussian.get());
     }
     TerminationWatcher termination;
-    BotSession session(options);
+    BotSession session(options, stderr);
+    if (!session.HoldsDataFolder()) {
+        return TellFolderInUse(session, termination);
+    }
     BotWindows windows(session);
     Tmainfrm* mainfrm = windows.mainfrm.get();
     int status = 0;

@@ -33,9 +33,10 @@ std::filesystem::path ProgramDirectory()
 
 }  // namespace
 
-BotSession::BotSession(const CommandLineOptions& options)
+BotSession::BotSession(const CommandLineOptions& options, std::FILE* err)
     : dataDir_(ChooseDataDirectory(options.dataDir, ProgramDirectory())),
-      settings_(LoadBotSettings(dataDir_)),
+      dataFolderLock_(dataDir_, err),
+      settings_(HoldsDataFolder() ? LoadBotSettings(dataDir_) : DefaultBotSettings()),
       client_(std::make_unique<TICQClient>()),
       view_(&noView)
 {
@@ -76,6 +77,9 @@ void BotSession::SetView(BotSessionView* view)
 
 void BotSession::LoadPhraseBase()
 {
+    if (!HoldsDataFolder()) {
+        return;
+    }
     view_->PhraseBaseLoading();
     const PhraseBaseLoad loaded = table_.Load(dataDir_);
     view_->PhraseBaseLoaded(loaded);
@@ -83,6 +87,11 @@ void BotSession::LoadPhraseBase()
 
 PhraseBaseSave BotSession::SavePhraseBase()
 {
+    if (!HoldsDataFolder()) {
+        PhraseBaseSave refused;
+        refused.failure = DataFolderProblem();
+        return refused;
+    }
     return table_.Save(dataDir_);
 }
 
@@ -93,7 +102,7 @@ void BotSession::SetSettings(const BotSettings& settings)
 
 bool BotSession::SaveSettings()
 {
-    const bool saved = SaveBotSettings(dataDir_, settings_);
+    const bool saved = HoldsDataFolder() && SaveBotSettings(dataDir_, settings_);
     if (!saved) {
         qCWarning(lcBot) << "parrox.ini could not be written in" << dataDir_.c_str()
                          << "- the replies hold for this run only";

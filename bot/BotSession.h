@@ -2,11 +2,13 @@
 
 #include "bot/BotSettings.h"
 #include "bot/ConnectionSettings.h"
+#include "bot/DataFolderLock.h"
 #include "bot/PhraseTable.h"
 #include "common/Event.h"
 #include "common/ICQTypes.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -31,11 +33,12 @@ public:
     // forever for a server that never answers or never finishes the set-up.
     static constexpr uint16_t SignOnLimitSeconds = 60;
 
-    // Chooses the data folder (ChooseDataDirectory, from --data-dir and the program's folder),
-    // reads parrox.ini there (writing it with the defaults at the first start) and gives the
-    // client the command line's settings. A QCoreApplication must exist. The phrase base is loaded
-    // by LoadPhraseBase, once a view hears it.
-    explicit BotSession(const CommandLineOptions& options);
+    // Chooses the data folder (ChooseDataDirectory, from --data-dir and the program's folder) and
+    // locks it for its life (DataFolderLock, which tells `err` when it cannot), reads parrox.ini
+    // there (writing it with the defaults at the first start) and gives the client the command
+    // line's settings. A QCoreApplication must exist. The phrase base is loaded by LoadPhraseBase,
+    // once a view hears it.
+    explicit BotSession(const CommandLineOptions& options, std::FILE* err = stderr);
     ~BotSession();
     BotSession(const BotSession&) = delete;
     BotSession& operator=(const BotSession&) = delete;
@@ -46,6 +49,11 @@ public:
 
     // Where the phrase files, parrox.ini and the exported log live; chosen once, at start.
     const std::filesystem::path& DataDirectory() const { return dataDir_; }
+    // False when another live program holds the data folder: then the session reads and writes
+    // nothing there (the replies are the defaults, a load does nothing, a save fails), and the
+    // program is to end at once, saying DataFolderProblem().
+    bool HoldsDataFolder() const { return dataFolderLock_.Held(); }
+    const std::string& DataFolderProblem() const { return dataFolderLock_.Problem(); }
 
     // The phrase table; the window edits it through its grid's model.
     PhraseTable& Table() { return table_; }
@@ -78,6 +86,7 @@ private:
     void Stopped(TSessionEnd reason);
 
     std::filesystem::path dataDir_;
+    DataFolderLock dataFolderLock_;
     BotSettings settings_;
     ConnectionSettings connection_;
     PhraseTable table_;

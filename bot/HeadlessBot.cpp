@@ -1,5 +1,6 @@
 #include "bot/HeadlessBot.h"
 
+#include "bot/DataFolderLock.h"
 #include "bot/TerminationWatcher.h"
 #include "common/TextCodec.h"
 
@@ -32,7 +33,7 @@ std::string PrintableLine(const std::string& utf8)
 
 HeadlessBot::HeadlessBot(const CommandLineOptions& options, std::FILE* out, std::FILE* err,
                          std::function<void(int status)> finished)
-    : out_(out), err_(err), finished_(std::move(finished)), session_(options)
+    : out_(out), err_(err), finished_(std::move(finished)), session_(options, err)
 {
     session_.SetView(this);
     session_.LoadPhraseBase();
@@ -112,6 +113,9 @@ int HeadlessBot::Run(int argc, char** argv, const CommandLineOptions& options)
     QCoreApplication application(argc, argv);
     TerminationWatcher termination;
     HeadlessBot bot(options, stdout, stderr, [](int status) { QCoreApplication::exit(status); });
+    if (!bot.session_.HoldsDataFolder()) {
+        return DataFolderLock::InUseStatus;
+    }
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, [] { QCoreApplication::exit(0); });
     bot.Start();
     const int status = QCoreApplication::exec();

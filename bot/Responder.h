@@ -12,8 +12,8 @@ class TICQClient;
 struct BotSettings;
 struct ConnectionSettings;
 
-// The maker's web address that the captions and the about box show.
-inline constexpr std::string_view MakerWebAddress = "parrox.example";
+// The maker's web address that the captions and the about box show (set in the build).
+inline constexpr std::string_view MakerWebAddress = PARROX_WEB_ADDRESS;
 
 // The auto-responder: answers every incoming message from the phrase base or with the default
 // reply, greets whoever adds the bot to a contact list, and writes what happens into the view's

@@ -31,22 +31,20 @@ protected:
 
 TEST_F(ConnectionDialog, StartsEmptyWithAMaskedPasswordAndTheClientsServer)
 {
-    BotSession freshSession(options);
-    const BotWindows fresh(freshSession);
-    EXPECT_EQ(fresh.loginfrm->RzEdit1->text(), QString());
-    EXPECT_EQ(fresh.loginfrm->RzEdit2->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(fresh.loginfrm->ServerEdit->text(), QStringLiteral("login.icq.com:5190"));
-    EXPECT_FALSE(fresh.loginfrm->RzCheckBox1->isChecked());
-    EXPECT_TRUE(fresh.loginfrm->RzGroupBox1->isHidden());
-    EXPECT_EQ(fresh.loginfrm->Edit1->text(), QStringLiteral("255.255.255.255"));
-    EXPECT_EQ(fresh.loginfrm->Edit2->text(), QStringLiteral("8080"));
+    Restart();
+    const Tloginfrm& fresh = Dialog();
+    EXPECT_EQ(fresh.RzEdit1->text(), QString());
+    EXPECT_EQ(fresh.RzEdit2->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(fresh.ServerEdit->text(), QStringLiteral("login.icq.com:5190"));
+    EXPECT_FALSE(fresh.RzCheckBox1->isChecked());
+    EXPECT_TRUE(fresh.RzGroupBox1->isHidden());
+    EXPECT_EQ(fresh.Edit1->text(), QStringLiteral("255.255.255.255"));
+    EXPECT_EQ(fresh.Edit2->text(), QStringLiteral("8080"));
 
-    CommandLineOptions elsewhereOptions = options;
-    elsewhereOptions.server = ServerAddress{"10.0.0.1", 5191};
-    BotSession elsewhereSession(elsewhereOptions);
-    const BotWindows elsewhere(elsewhereSession);
-    EXPECT_EQ(elsewhere.loginfrm->ServerEdit->text(), QStringLiteral("10.0.0.1:5191"));
-    EXPECT_EQ(elsewhereSession.Client().ICQServer, "10.0.0.1");
+    options.server = ServerAddress{"10.0.0.1", 5191};
+    Restart();
+    EXPECT_EQ(Dialog().ServerEdit->text(), QStringLiteral("10.0.0.1:5191"));
+    EXPECT_EQ(Client().ICQServer, "10.0.0.1");
 }
 
 TEST_F(ConnectionDialog, ConnectHandsUinPasswordAndServerToTheClientAndStartsTheLogin)
@@ -78,7 +76,7 @@ TEST_F(ConnectionDialog, ConnectSignsTheBotOnAndTheCaptionShowsTheUinAsTyped)
 
     ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }));
     ASSERT_TRUE(parrox::test::WaitUntil([this] {
-        return Main().windowTitle() == QStringLiteral("Parrox by parrox.example   Номер бота #   4242");
+        return Main().windowTitle() == QStringLiteral("Parrox by " PARROX_WEB_ADDRESS "   Номер бота #   4242");
     })) << Main().windowTitle().toStdString();
     EXPECT_EQ(server.LoginPackets(), 1);
 }

@@ -152,7 +152,7 @@ TEST_F(Session, SignOnWithTypedSettingsGivesTheClientThoseAndLogsInWithThem)
     EXPECT_EQ(session->Client().UIN, OtherUin);
     EXPECT_EQ(session->Client().ProxyType, P_NONE);
     EXPECT_EQ(session->Connection().uinText, "  777777");
-    EXPECT_EQ(view.caption, "Parrox by parrox.example   Номер бота #   777777");
+    EXPECT_EQ(view.caption, "Parrox by " PARROX_WEB_ADDRESS "   Номер бота #   777777");
     EXPECT_TRUE(view.stops.empty());
 }
 
@@ -185,6 +185,8 @@ TEST_F(Session, SavedSettingsAreWhatParroxIniHoldsAndTheNextStartReads)
     ASSERT_TRUE(session->SaveSettings());
 
     EXPECT_EQ(LoadBotSettings(Folder()).defaultReply, edited.defaultReply);
+    session->SetView(nullptr);
+    session.reset();
     const BotSession next(options);
     EXPECT_EQ(next.Settings().defaultReply, edited.defaultReply);
     EXPECT_EQ(next.Settings().greeting, edited.greeting);
@@ -220,6 +222,30 @@ TEST_F(Session, TheDataFolderIsChosenOnceAndHoldsEveryFile)
     session.reset();
     Start();
     EXPECT_EQ(session->Table().Find("HELLO"), 1);
+}
+
+// The folder of a running program is left alone by a second one, which is to end at once.
+TEST_F(Session, ASecondSessionOnAFolderInUseReadsAndWritesNothingThere)
+{
+    WriteInFolder("parrox.ini", "[Replies]\nGreeting=kept\n");
+    Start();
+    EXPECT_TRUE(session->HoldsDataFolder());
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> err{std::tmpfile(), &std::fclose};
+    BotSession second(options, err.get());
+    FakeView secondView;
+    second.SetView(&secondView);
+
+    EXPECT_FALSE(second.HoldsDataFolder());
+    EXPECT_NE(second.DataFolderProblem().find(" is in use by "), std::string::npos) << second.DataFolderProblem();
+    EXPECT_EQ(second.Settings().greeting, DefaultBotSettings().greeting) << "parrox.ini is not read";
+    second.LoadPhraseBase();
+    EXPECT_TRUE(secondView.loads.empty());
+    second.Table().SetCell(PhraseTable::PhraseColumn, 1, "second");
+    EXPECT_FALSE(second.SavePhraseBase().saved);
+    EXPECT_FALSE(second.SaveSettings());
+    EXPECT_FALSE(fs::exists(Folder() / "cnt.bt"));
+    EXPECT_EQ(LoadBotSettings(Folder()).greeting, "kept");
+    second.SetView(nullptr);
 }
 
 TEST_F(Session, ABaseNotReadWholeIsToldToTheViewAfterTheLoad)
