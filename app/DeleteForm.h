@@ -1,20 +1,13 @@
 #pragma once
 
-#include "app/BorderlessDialog.h"
-
-class FlatButton;
-class QLabel;
+#include "app/QuestionDialog.h"
 
 // Confirms the deletion of the grid's current row.
-class Tdeletefrm : public BorderlessDialog {
+class Tdeletefrm : public QuestionDialog {
     Q_OBJECT
 public:
     explicit Tdeletefrm(DialogHost& host);
 
-    void EncartaButton1Click();  // delete
-    void EncartaButton2Click();  // cancel
-
-    QLabel* Label1 = nullptr;
-    FlatButton* EncartaButton1 = nullptr;
-    FlatButton* EncartaButton2 = nullptr;
+protected:
+    void Confirm() override;
 };

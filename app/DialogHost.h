@@ -3,7 +3,6 @@
 #include <string>
 
 class QWidget;
-class TICQClient;
 
 // What the dialogs need from the window that opens them. A dialog asks for an outcome here and
 // never touches that window's widgets. Every text is Windows-1251 bytes.
@@ -29,6 +28,4 @@ public:
 
     // False when the save failed: the host has then shown why, and the program goes on.
     virtual bool SavePhraseBase() = 0;
-    // The client that the connection dialog configures and signs on.
-    virtual TICQClient& Client() = 0;
 };

@@ -2,17 +2,17 @@
 
 #include "app/Look.h"
 #include "app/WindowDrag.h"
-#include "bot/BotSettings.h"
+#include "bot/BotSession.h"
 #include "common/TextCodec.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 
-Texceptionfrm::Texceptionfrm(DialogHost& host, std::filesystem::path dataDir)
-    : BorderlessDialog(host, QStringLiteral("Настройки сообщений")), dataDir_(std::move(dataDir))
+Texceptionfrm::Texceptionfrm(DialogHost& host, BotSession& session)
+    : BorderlessDialog(host, QStringLiteral("Настройки сообщений")), session_(session)
 {
-    const BotSettings settings = LoadBotSettings(dataDir_);
+    const BotSettings& settings = session_.Settings();
     setFixedSize(573, 145);
 
     RzGroupBox1 = new QFrame(this);
@@ -39,21 +39,22 @@ Texceptionfrm::Texceptionfrm(DialogHost& host, std::filesystem::path dataDir)
     EncartaButton1 =
         AddButton(RzGroupBox1, QStringLiteral("OK"), QRect(246, 108, 80, 24), [this] { EncartaButton1Click(); });
     SetKeys(RzEdit1, EncartaButton1, EncartaButton1);
+    for (QLineEdit* edit : {RzEdit1, RzEdit2}) {
+        connect(edit, &QLineEdit::textChanged, this, &Texceptionfrm::HandEditsToSession);
+    }
 }
 
-std::string Texceptionfrm::DefaultReply() const
+void Texceptionfrm::HandEditsToSession()
 {
-    return QStringToAnsi(RzEdit1->text());
-}
-
-std::string Texceptionfrm::Greeting() const
-{
-    return QStringToAnsi(RzEdit2->text());
+    BotSettings settings = session_.Settings();
+    settings.defaultReply = QStringToAnsi(RzEdit1->text());
+    settings.greeting = QStringToAnsi(RzEdit2->text());
+    session_.SetSettings(settings);
 }
 
 void Texceptionfrm::EncartaButton1Click()
 {
     // A file that cannot be written leaves the texts for this run only, as before there was one.
-    SaveBotSettings(dataDir_, {DefaultReply(), Greeting()});
+    session_.SaveSettings();
     CloseToHost();
 }

@@ -2,25 +2,19 @@
 
 #include "app/BorderlessDialog.h"
 
-#include <filesystem>
-#include <string>
-
+class BotSession;
 class FlatButton;
 class QFrame;
 class QLabel;
 class QLineEdit;
 
-// The reply settings: the default reply and the greeting, read by the responder whenever it needs
-// them, so an edit counts from the next message on. They start as the settings file in the data
-// folder holds them (the program's defaults at the first start); "OK" writes them there.
+// The reply settings: the default reply and the greeting. It starts with the session's values
+// (parrox.ini's) and hands every edit to the session at once, so an edit counts from the next
+// message on; "OK" has the session write them to parrox.ini.
 class Texceptionfrm : public BorderlessDialog {
     Q_OBJECT
 public:
-    Texceptionfrm(DialogHost& host, std::filesystem::path dataDir);
-
-    // The two texts as they stand in the edits right now (Windows-1251).
-    std::string DefaultReply() const;
-    std::string Greeting() const;
+    Texceptionfrm(DialogHost& host, BotSession& session);
 
     void EncartaButton1Click();  // OK
 
@@ -32,5 +26,7 @@ public:
     FlatButton* EncartaButton1 = nullptr;
 
 private:
-    std::filesystem::path dataDir_;
+    void HandEditsToSession();
+
+    BotSession& session_;
 };

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/BorderlessDialog.h"
+#include "app/QuestionDialog.h"
 
 #include <functional>
 
-class FlatButton;
-class QLabel;
-
 // The exit confirmation. "OK" saves the phrase base and ends the process at once.
-class Texitfrm : public BorderlessDialog {
+class Texitfrm : public QuestionDialog {
     Q_OBJECT
 public:
     explicit Texitfrm(DialogHost& host);
@@ -16,12 +13,8 @@ public:
     // How the process ends after a confirmed exit; by default at once, with status 0.
     void SetProcessEnd(std::function<void()> endProcess);
 
-    void EncartaButton1Click();  // OK
-    void EncartaButton2Click();  // Cancel
-
-    QLabel* Label1 = nullptr;
-    FlatButton* EncartaButton1 = nullptr;
-    FlatButton* EncartaButton2 = nullptr;
+protected:
+    void Confirm() override;
 
 private:
     std::function<void()> endProcess_;

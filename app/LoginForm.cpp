@@ -2,9 +2,9 @@
 
 #include "app/DialogHost.h"
 #include "app/Look.h"
-#include "icq/ICQClient.h"
-#include "bot/ServerAddress.h"
 #include "app/StandardBoxes.h"
+#include "bot/BotSession.h"
+#include "bot/ConnectionSettings.h"
 #include "bot/StrictInteger.h"
 #include "common/TextCodec.h"
 
@@ -40,7 +40,8 @@ QLineEdit* PlaceEdit(QWidget* parent, const QString& text, const QRect& geometry
 }
 }  // namespace
 
-Tloginfrm::Tloginfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("Настройки подключения"))
+Tloginfrm::Tloginfrm(DialogHost& host, BotSession& session)
+    : BorderlessDialog(host, QStringLiteral("Настройки подключения")), session_(session)
 {
     // Before any field exists: a style sheet set again later gives the fields the default face
     // instead of the dialog's.
@@ -55,9 +56,7 @@ Tloginfrm::Tloginfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("
     RzEdit2 = PlaceEdit(this, QString(), QRect(kEditX, 32, kEditWidth, 20));
     RzEdit2->setEchoMode(QLineEdit::Password);
     ServerLabel = look::PlaceLabel(this, QStringLiteral("SERVER#"), 8, 58);
-    const TICQClient& client = Host().Client();
-    ServerEdit = PlaceEdit(this, AnsiToQString(ServerAddressText({client.ICQServer, client.ICQPort})),
-                           QRect(kEditX, 56, kEditWidth, 20));
+    ServerEdit = PlaceEdit(this, QString(), QRect(kEditX, 56, kEditWidth, 20));
 
     RzCheckBox1 = new QCheckBox(QStringLiteral("Использовать прокси"), this);
     RzCheckBox1->setGeometry(8, 82, 150, 20);
@@ -76,6 +75,7 @@ Tloginfrm::Tloginfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("
     Label5->setGeometry(8, 110, 320, 30);
 
     BuildProxyFrame();
+    ShowSettings(session_.Connection());
     setTabOrder(RzEdit1, RzEdit2);
     setTabOrder(RzEdit2, ServerEdit);
     setTabOrder(ServerEdit, RzCheckBox1);
@@ -110,7 +110,7 @@ void Tloginfrm::BuildProxyFrame()
     ProxyPasswordEdit = PlaceEdit(frame, QString(), QRect(228, 68, 86, 20));
     ProxyPasswordEdit->setEchoMode(QLineEdit::Password);
     GatewayLabel = look::PlaceLabel(frame, QStringLiteral("Шлюз"), 10, 94);
-    GatewayEdit = PlaceEdit(frame, AnsiToQString(Host().Client().ICQServerViaHTTP), QRect(56, 92, 258, 20));
+    GatewayEdit = PlaceEdit(frame, QString(), QRect(56, 92, 258, 20));
     ShowGatewayForKind();
     // A frame under the dialog's style sheet does not hand the dialog's face down to its fields.
     for (QWidget* field : frame->findChildren<QWidget*>()) {
@@ -126,19 +126,25 @@ void Tloginfrm::ShowGatewayForKind()
     GatewayEdit->setVisible(tunnel);
 }
 
-void Tloginfrm::ShowClientProxy()
+void Tloginfrm::ShowSettings(const ConnectionSettings& settings)
 {
-    const TICQClient& client = Host().Client();
-    const auto* kind = std::find(std::begin(kProxyKinds), std::end(kProxyKinds), client.ProxyType);
-    if (kind != std::end(kProxyKinds)) {
-        ProxyKindBox->setCurrentIndex(static_cast<int>(kind - std::begin(kProxyKinds)));
-        Edit1->setText(AnsiToQString(client.ProxyHost));
-        Edit2->setText(QString::number(client.ProxyPort));
-        ProxyUserEdit->setText(AnsiToQString(client.ProxyUserID));
-        ProxyPasswordEdit->setText(AnsiToQString(client.ProxyPass));
-        proxyResolve = client.ProxyResolve;
+    RzEdit1->setText(AnsiToQString(settings.uinText));
+    RzEdit2->setText(AnsiToQString(settings.password));
+    ServerEdit->setText(AnsiToQString(ServerAddressText(settings.server)));
+    const auto* kind = std::end(kProxyKinds);
+    if (settings.proxy) {
+        const ProxySetting& proxy = *settings.proxy;
+        kind = std::find(std::begin(kProxyKinds), std::end(kProxyKinds), proxy.type);
+        if (kind != std::end(kProxyKinds)) {
+            ProxyKindBox->setCurrentIndex(static_cast<int>(kind - std::begin(kProxyKinds)));
+            Edit1->setText(AnsiToQString(proxy.host));
+            Edit2->setText(QString::number(proxy.port));
+            ProxyUserEdit->setText(AnsiToQString(proxy.user));
+            ProxyPasswordEdit->setText(AnsiToQString(proxy.password));
+            proxyResolve = proxy.resolveByProxy;
+        }
     }
-    GatewayEdit->setText(AnsiToQString(client.ICQServerViaHTTP));
+    GatewayEdit->setText(AnsiToQString(settings.gateway));
     RzCheckBox1->setChecked(kind != std::end(kProxyKinds));
 }
 
@@ -148,25 +154,34 @@ void Tloginfrm::RzCheckBox1Click()
     RzGroupBox1->setVisible(RzCheckBox1->isChecked());
 }
 
-bool Tloginfrm::ApplyServer()
+std::optional<ConnectionSettings> Tloginfrm::TypedSettings()
 {
+    ConnectionSettings typed = session_.Connection();
     const auto server = ParseServerAddress(QStringToAnsi(ServerEdit->text()));
     if (!server) {
         ShowErrorBox(Host().HostWindow(), NotAServer(ServerEdit->text()));
-        return false;
+        return std::nullopt;
     }
-    TICQClient& client = Host().Client();
-    client.ICQServer = server->host;
-    client.ICQPort = server->port;
-    return true;
+    typed.server = *server;
+    if (!TypeProxy(typed)) {
+        return std::nullopt;
+    }
+    const auto uin = StrictTextToInt(QStringToAnsi(RzEdit1->text()));
+    if (!uin) {
+        ShowErrorBox(Host().HostWindow(), NotAnInteger(RzEdit1->text()));
+        return std::nullopt;
+    }
+    typed.uin = static_cast<uint32_t>(*uin);
+    typed.uinText = QStringToAnsi(RzEdit1->text());
+    typed.password = QStringToAnsi(RzEdit2->text());
+    return typed;
 }
 
-// Unchecked, the client connects directly and keeps the proxy's other settings.
-bool Tloginfrm::ApplyProxy()
+// Unchecked, the bot connects directly; the tunnel's gateway is taken only for the tunnel.
+bool Tloginfrm::TypeProxy(ConnectionSettings& settings)
 {
-    TICQClient& client = Host().Client();
     if (!RzCheckBox1->isChecked()) {
-        client.ProxyType = P_NONE;
+        settings.proxy.reset();
         return true;
     }
     const auto port = StrictTextToInt(QStringToAnsi(Edit2->text()));
@@ -174,43 +189,30 @@ bool Tloginfrm::ApplyProxy()
         ShowErrorBox(Host().HostWindow(), NotAnInteger(Edit2->text()));
         return false;
     }
-    client.ProxyType = kProxyKinds[ProxyKindBox->currentIndex()];
-    client.ProxyResolve = proxyResolve;
-    client.ProxyHost = QStringToAnsi(Edit1->text());
+    ProxySetting proxy;
+    proxy.type = kProxyKinds[ProxyKindBox->currentIndex()];
+    proxy.resolveByProxy = proxyResolve;
+    proxy.host = QStringToAnsi(Edit1->text());
     // Only the low 16 bits are kept: 70000 becomes 4464.
-    client.ProxyPort = static_cast<uint16_t>(static_cast<uint32_t>(*port) & 0xFFFF);
-    client.ProxyUserID = QStringToAnsi(ProxyUserEdit->text());
-    client.ProxyPass = QStringToAnsi(ProxyPasswordEdit->text());
-    client.ProxyAuth = !client.ProxyUserID.empty();
-    if (client.ProxyType == P_HTTP && !GatewayEdit->text().isEmpty()) {
-        client.ICQServerViaHTTP = QStringToAnsi(GatewayEdit->text());
+    proxy.port = static_cast<uint16_t>(static_cast<uint32_t>(*port) & 0xFFFF);
+    proxy.user = QStringToAnsi(ProxyUserEdit->text());
+    proxy.password = QStringToAnsi(ProxyPasswordEdit->text());
+    if (proxy.type == P_HTTP && !GatewayEdit->text().isEmpty()) {
+        settings.gateway = QStringToAnsi(GatewayEdit->text());
     }
+    settings.proxy = proxy;
     return true;
 }
 
 void Tloginfrm::EncartaButton1Click()
 {
     CloseToHost();
-    if (!ApplyServer() || !ApplyProxy()) {
-        return;
+    if (const auto typed = TypedSettings()) {
+        session_.SignOn(*typed);
     }
-    const auto uin = StrictTextToInt(QStringToAnsi(RzEdit1->text()));
-    if (!uin) {
-        ShowErrorBox(Host().HostWindow(), NotAnInteger(RzEdit1->text()));
-        return;
-    }
-    TICQClient& client = Host().Client();
-    client.UIN = static_cast<uint32_t>(*uin);
-    client.Password = QStringToAnsi(RzEdit2->text());
-    client.SignOn(0, false);
 }
 
 void Tloginfrm::EncartaButton2Click()
 {
     CloseToHost();
-}
-
-std::string Tloginfrm::UinText() const
-{
-    return QStringToAnsi(RzEdit1->text());
 }

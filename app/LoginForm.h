@@ -3,18 +3,20 @@
 #include "app/BorderlessDialog.h"
 #include "common/ICQTypes.h"
 
-#include <string>
+#include <optional>
 
+class BotSession;
 class FlatButton;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+struct ConnectionSettings;
 
 // The connection settings: UIN, password, login server and an optional proxy: its address, kind,
-// user name and masked password, and for the HTTP tunnel the gateway. "Подключиться" hands them
-// to the main window's client and starts the login.
+// user name and masked password, and for the HTTP tunnel the gateway. It starts with the session's
+// settings (the command line's); "Подключиться" hands the typed ones to the session, which signs on.
 class Tloginfrm : public BorderlessDialog {
     Q_OBJECT
 public:
@@ -27,12 +29,7 @@ public:
     // The kinds in the order the kind box offers them.
     static constexpr TProxyType kProxyKinds[] = {P_SOCKS4, P_SOCKS5, P_HTTPS, P_HTTP};
 
-    explicit Tloginfrm(DialogHost& host);
-
-    // The UIN edit's text as typed (Windows-1251), which the caption shows after a login.
-    std::string UinText() const;
-    // Shows the client's proxy in the frame, the box checked when it uses one.
-    void ShowClientProxy();
+    Tloginfrm(DialogHost& host, BotSession& session);
 
     void RzCheckBox1Click();
     void EncartaButton1Click();  // connect
@@ -65,10 +62,14 @@ public:
 private:
     void BuildProxyFrame();
     void ShowGatewayForKind();
+    // Fills the fields from the settings, the box checked when they name a proxy.
+    void ShowSettings(const ConnectionSettings& settings);
+    // The settings as typed, or none after the error box that names the first text that is wrong.
+    std::optional<ConnectionSettings> TypedSettings();
+    bool TypeProxy(ConnectionSettings& settings);
 
+    BotSession& session_;
     // Whether the proxy resolves the server's name: always, except for a SOCKS4 proxy without
     // the 4a form that the command line named.
     bool proxyResolve = true;
-    bool ApplyServer();
-    bool ApplyProxy();
 };

@@ -7,7 +7,6 @@
 #include "app/ExceptionForm.h"
 #include "app/ExitForm.h"
 #include "app/ValisForm.h"
-#include "bot/LogExport.h"
 #include "app/LogList.h"
 #include "app/LoginForm.h"
 #include "app/Look.h"
@@ -15,9 +14,11 @@
 #include "app/PhraseGrid.h"
 #include "app/PhraseTableModel.h"
 #include "app/Pictures.h"
-#include "bot/Responder.h"
 #include "app/StandardBoxes.h"
 #include "app/WindowDrag.h"
+#include "bot/BotSession.h"
+#include "bot/LogExport.h"
+#include "bot/Responder.h"
 #include "common/TextCodec.h"
 
 #include <QCloseEvent>
@@ -81,8 +82,8 @@ QAction* AddItem(QMenu* menu, const QString& caption, QObject* receiver, void (T
 }
 }  // namespace
 
-Tmainfrm::Tmainfrm(std::filesystem::path baseDir)
-    : baseDir_(std::move(baseDir)), model_(std::make_unique<PhraseTableModel>(table_))
+Tmainfrm::Tmainfrm(BotSession& session)
+    : session_(session), table_(session.Table()), model_(std::make_unique<PhraseTableModel>(table_))
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(StartCaption());
@@ -99,16 +100,17 @@ Tmainfrm::Tmainfrm(std::filesystem::path baseDir)
     BuildMenus();
     BuildPopupMenus();
     BindMainWindowKeys(*this);
-    ConfigureClient();
-    responder_ = std::make_unique<Responder>(client, table_, *this);
+    session_.SetView(this);
     SetOuterHeight(kCaptionHeight + kClientHeight);
     RzGroupBox1->setFixedHeight(kFrameHeightAtStart);
     look::CentreOn(this, nullptr);
     FormCreate();
 }
 
-// The responder, declared after the client, goes first and takes its handlers off the client.
-Tmainfrm::~Tmainfrm() = default;
+Tmainfrm::~Tmainfrm()
+{
+    session_.SetView(nullptr);
+}
 
 void Tmainfrm::SetDialogs(const Dialogs& dialogs)
 {
@@ -232,20 +234,25 @@ void Tmainfrm::BuildPopupMenus()
     }
 }
 
-void Tmainfrm::ConfigureClient()
-{
-    ConfigureResponderClient(client);
-}
-
 void Tmainfrm::LoadPhraseBase()
 {
-    const PhraseBaseLoad loaded = model_->Load(baseDir_);
+    session_.LoadPhraseBase();
+}
+
+void Tmainfrm::PhraseBaseLoading()
+{
+    model_->BeginReset();
+}
+
+void Tmainfrm::PhraseBaseLoaded(const PhraseBaseLoad& loaded)
+{
+    model_->EndReset();
     if (loaded.ranToEnd) {
         RefreshPhraseCount();
     }
     grid->SyncFixedRows();
     if (!loaded.whole) {
-        const std::string problem = loaded.Describe(baseDir_);
+        const std::string problem = loaded.Describe(session_.DataDirectory());
         std::fprintf(stderr, "parrox: %s\n", problem.c_str());
         ShowErrorBox(this, QStringLiteral("База фраз прочитана не полностью, поэтому её файлы не будут перезаписаны.\n\n") +
                      QString::fromLocal8Bit(problem));
@@ -254,17 +261,12 @@ void Tmainfrm::LoadPhraseBase()
 
 bool Tmainfrm::SavePhraseBase()
 {
-    const PhraseBaseSave save = WritePhraseBase();
+    const PhraseBaseSave save = session_.SavePhraseBase();
     if (!save.saved) {
         ShowErrorBox(this, QStringLiteral("Не удалось сохранить базу фраз; старые файлы остались как были.\n\n") +
                      QString::fromLocal8Bit(save.failure));
     }
     return save.saved;
-}
-
-PhraseBaseSave Tmainfrm::WritePhraseBase()
-{
-    return table_.Save(baseDir_);
 }
 
 void Tmainfrm::CloseSaved()
@@ -393,12 +395,13 @@ void Tmainfrm::N17Click()
 
 void Tmainfrm::N21Click()
 {
-    if (!WriteLogPage(baseDir_, Memo1->Lines(), Memo1->DroppedLines())) {
-        const QString path = QString::fromStdString(LogPagePath(baseDir_).string());
+    const std::filesystem::path& dataDir = session_.DataDirectory();
+    if (!WriteLogPage(dataDir, Memo1->Lines(), Memo1->DroppedLines())) {
+        const QString path = QString::fromStdString(LogPagePath(dataDir).string());
         ShowErrorBox(this, QStringLiteral("Cannot create file \"%1\".").arg(path));
         return;
     }
-    ShowLogPageQuestion(QString::fromStdString(LogPagePath(baseDir_).string()));
+    ShowLogPageQuestion(QString::fromStdString(LogPagePath(dataDir).string()));
 }
 
 void Tmainfrm::ShowLogPageQuestion(const QString& pagePath)
@@ -424,21 +427,6 @@ void Tmainfrm::AppendAdditionsLog(const std::string& line)
     Memo2->AppendLine(line);
 }
 
-std::string Tmainfrm::DefaultReply() const
-{
-    return dialogs_.exceptionfrm->DefaultReply();
-}
-
-std::string Tmainfrm::Greeting() const
-{
-    return dialogs_.exceptionfrm->Greeting();
-}
-
-std::string Tmainfrm::UinEditText() const
-{
-    return dialogs_.loginfrm->UinText();
-}
-
 void Tmainfrm::SetCaption(const std::string& caption)
 {
     setWindowTitle(AnsiToQString(caption));
@@ -450,6 +438,15 @@ void Tmainfrm::ShowRowLimitBox(const std::string& caption, const std::string& te
 {
     if (rowLimitBox_ == nullptr) {
         rowLimitBox_ = ShowPlainBox(this, AnsiToQString(caption), AnsiToQString(text));
+    }
+}
+
+// Without --reconnect the operator signs on again from the connection dialog; with it the window
+// runs unattended, and a bot that cannot come back ends the program.
+void Tmainfrm::BotStopped(TSessionEnd)
+{
+    if (session_.Reconnects()) {
+        emit stoppedForGood();
     }
 }
 

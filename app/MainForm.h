@@ -1,21 +1,19 @@
 #pragma once
 
 #include "app/DialogHost.h"
+#include "bot/BotSessionView.h"
 #include "bot/PhraseTable.h"
-#include "bot/ResponderView.h"
-#include "icq/ICQClient.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
-#include <filesystem>
 #include <memory>
 
 class BorderlessDialog;
+class BotSession;
 class LogList;
 class PhraseGrid;
 class PhraseTableModel;
-class Responder;
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -29,9 +27,9 @@ class Texitfrm;
 class Tloginfrm;
 class Tvalisfrm;
 
-// The bot's main window: the phrase grid with its count, the two logs, the menus, the ICQ client
-// and the responder that answers through it. Creating it loads the phrase base; closing it saves.
-class Tmainfrm : public QMainWindow, public ResponderView, public DialogHost {
+// The bot's main window, a view on the running bot (BotSession): the phrase grid with its count,
+// the two logs and the menus. Creating it loads the phrase base; closing it saves.
+class Tmainfrm : public QMainWindow, public BotSessionView, public DialogHost {
     Q_OBJECT
 public:
     // The other windows, which the main window opens; they are created after it.
@@ -46,7 +44,7 @@ public:
         Tvalisfrm* valisfrm = nullptr;
     };
 
-    explicit Tmainfrm(std::filesystem::path baseDir);
+    explicit Tmainfrm(BotSession& session);
     ~Tmainfrm() override;
 
     void SetDialogs(const Dialogs& dialogs);
@@ -54,14 +52,11 @@ public:
     // Loads the phrase base; a base that was not read whole is reported in an error box and on stderr.
     void LoadPhraseBase();
     bool SavePhraseBase() override;
-    // The save without any box: for the end on a signal, which reports on stderr.
-    PhraseBaseSave WritePhraseBase();
     // Closes the window after the phrase base has been saved by other means, without saving again.
     void CloseSaved();
 
     const PhraseTable& Table() const { return table_; }
     int CurrentRow() const;
-    TICQClient& Client() override { return client; }
 
     // Menu commands.
     void N1Click();   // connection settings
@@ -91,16 +86,16 @@ public:
     QMenu* oxPopupMenu1 = nullptr;
     QMenu* oxPopupMenu2 = nullptr;
 
-    // ResponderView
+    // BotSessionView
     void AppendMainLog(const std::string& line) override;
     void AppendAdditionsLog(const std::string& line) override;
     // In red, in the main log.
     void AppendErrorLog(const std::string& line) override;
-    std::string DefaultReply() const override;
-    std::string Greeting() const override;
-    std::string UinEditText() const override;
     void SetCaption(const std::string& caption) override;
     void ShowRowLimitBox(const std::string& caption, const std::string& text) override;
+    void PhraseBaseLoading() override;
+    void PhraseBaseLoaded(const PhraseBaseLoad& loaded) override;
+    void BotStopped(TSessionEnd reason) override;
 
     // DialogHost
     QWidget* HostWindow() override { return this; }
@@ -114,6 +109,8 @@ public:
 signals:
     // The window has closed and the phrase base is saved: the program may end.
     void closed();
+    // The bot runs unattended (--reconnect) and has stopped for good: the program should end.
+    void stoppedForGood();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -123,7 +120,6 @@ private:
     void BuildPhrasePanel(QWidget* client);
     void BuildMenus();
     void BuildPopupMenus();
-    void ConfigureClient();
     void OpenDialog(BorderlessDialog* dialog);
     void DisableForDialog();
     // Sets the count label to the number of phrases.
@@ -134,11 +130,9 @@ private:
     void SetOuterHeight(int outerHeight);
     void ShowLogPageQuestion(const QString& pagePath);
 
-    std::filesystem::path baseDir_;
-    PhraseTable table_;
+    BotSession& session_;
+    PhraseTable& table_;
     std::unique_ptr<PhraseTableModel> model_;
-    TICQClient client;
-    std::unique_ptr<Responder> responder_;
     Dialogs dialogs_;
     QWidget* clientArea_ = nullptr;
     QWidget* helpBox_ = nullptr;

@@ -73,10 +73,12 @@ void PhraseTableModel::DeleteRow(int row)
     }
 }
 
-PhraseBaseLoad PhraseTableModel::Load(const std::filesystem::path& baseDir)
+void PhraseTableModel::BeginReset()
 {
     beginResetModel();
-    PhraseBaseLoad loaded = table_.Load(baseDir);
+}
+
+void PhraseTableModel::EndReset()
+{
     endResetModel();
-    return loaded;
 }

@@ -2,11 +2,9 @@
 
 #include <QAbstractTableModel>
 
-#include <filesystem>
 #include <string_view>
 
 class PhraseTable;
-struct PhraseBaseLoad;
 
 // The grid's view of the phrase table: two columns, every row of the table (the header row
 // included, as row 0). The fixed rows are shown but cannot be selected. Edits that the dialogs
@@ -28,7 +26,9 @@ public:
     void SetCell(int column, int row, std::string_view text);
     void AppendRow();
     void DeleteRow(int row);
-    PhraseBaseLoad Load(const std::filesystem::path& baseDir);
+    // Around a change of the whole table, such as a load.
+    void BeginReset();
+    void EndReset();
 
 private:
     PhraseTable& table_;

@@ -4,14 +4,12 @@
 #include "app/MainForm.h"
 #include "app/QtTranslations.h"
 #include "app/StandardBoxes.h"
+#include "bot/BotSession.h"
 #include "bot/CommandLine.h"
 #include "bot/DataFolderLock.h"
-#include "bot/DataDirectory.h"
-#include "bot/Reconnector.h"
 #include "bot/TerminationWatcher.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QSessionManager>
 #include <QTranslator>
 
@@ -22,10 +20,10 @@ namespace {
 
 // An operator who started the program from the desktop sees no stderr: the box tells him too, and
 // the program ends when it is closed (or on a signal).
-int TellFolderInUse(const DataFolderLock& lock, const TerminationWatcher& termination)
+int TellFolderInUse(const BotSession& session, const TerminationWatcher& termination)
 {
     QWidget* box = ShowErrorBox(nullptr, QStringLiteral("Папка данных уже занята другой копией Parrox.\n\n") +
-                                             QString::fromLocal8Bit(lock.Problem()));
+                                             QString::fromLocal8Bit(session.DataFolderProblem()));
     QObject::connect(box, &QObject::destroyed, [] { QCoreApplication::exit(DataFolderLock::InUseStatus); });
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, box, &QWidget::close);
     return QApplication::exec();
@@ -43,19 +41,20 @@ int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
         QCoreApplication::installTranslator(qtRussian.get());
     }
     TerminationWatcher termination;
-    const std::filesystem::path dataDir = ChooseDataDirectory(
-        options.dataDir, std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
-    const DataFolderLock lock(dataDir, stderr);
-    if (!lock.Held()) {
-        return TellFolderInUse(lock, termination);
+    BotSession session(options, stderr);
+    if (!session.HoldsDataFolder()) {
+        return TellFolderInUse(session, termination);
     }
-    BotWindows windows(dataDir, options.server);
+    BotWindows windows(session);
     Tmainfrm* mainfrm = windows.mainfrm.get();
-    mainfrm->Client().DisableDirectConnections = options.noDirect;
     int status = 0;
     QObject::connect(mainfrm, &Tmainfrm::closed, &application, [&status] { QCoreApplication::exit(status); });
-    QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, [mainfrm] {
-        const PhraseBaseSave save = mainfrm->WritePhraseBase();
+    QObject::connect(mainfrm, &Tmainfrm::stoppedForGood, mainfrm, [mainfrm, &status] {
+        status = 1;
+        mainfrm->close();
+    });
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, [mainfrm, &session] {
+        const PhraseBaseSave save = session.SavePhraseBase();
         if (!save.saved) {
             std::fprintf(stderr, "parrox: the phrase base was not saved: %s\n", save.failure.c_str());
             QCoreApplication::exit(1);
@@ -65,19 +64,9 @@ int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
     });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, mainfrm,
                      [mainfrm](QSessionManager&) { mainfrm->close(); });
-    windows.UseProxy(options.proxy, options.gateway);
-    std::unique_ptr<Reconnector> reconnector;
-    if (options.reconnect) {
-        reconnector = std::make_unique<Reconnector>(
-            mainfrm->Client(), [mainfrm](const std::string& line) { mainfrm->AppendMainLog(line); },
-            [mainfrm, &status] {
-                status = 1;
-                mainfrm->close();
-            });
-    }
     mainfrm->show();
     if (options.uin) {
-        windows.SignOnAtStart(*options.uin, options.password);
+        session.SignOn();
     }
     return QApplication::exec();
 }

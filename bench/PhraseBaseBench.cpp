@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 #include "bot/PhraseTable.h"
+#include "bot/BotSettings.h"
+#include "bot/ConnectionSettings.h"
 #include "bot/Responder.h"
 #include "bot/ResponderView.h"
 #include "icq/ICQClient.h"
@@ -55,13 +57,8 @@ class SilentView : public ResponderView {
 public:
     void AppendMainLog(const std::string& line) override { benchmark::DoNotOptimize(line.data()); }
     void AppendAdditionsLog(const std::string&) override {}
-    std::string DefaultReply() const override { return defaultReply; }
-    std::string Greeting() const override { return {}; }
-    std::string UinEditText() const override { return {}; }
     void SetCaption(const std::string&) override {}
     void ShowRowLimitBox(const std::string&, const std::string&) override {}
-
-    std::string defaultReply = Utf8ToAnsi("Я умный , но не настолько :)");
 };
 
 double HeapInUseMiB()
@@ -182,7 +179,9 @@ void RespondTo(benchmark::State& state, const std::string& message)
 {
     TICQClient client;
     SilentView view;
-    Responder responder(client, Base().table, view);
+    const BotSettings settings = DefaultBotSettings();
+    const ConnectionSettings connection;
+    Responder responder(client, Base().table, settings, connection, view);
     for (auto _ : state) {
         client.OnMessageRecv(&client, message, "123456789");
     }

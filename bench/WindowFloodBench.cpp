@@ -5,6 +5,8 @@
 #include "BenchSupport.h"
 #include "app/BotWindows.h"
 #include "app/MainForm.h"
+#include "bot/BotSession.h"
+#include "bot/CommandLine.h"
 #include "support/OscarTestServer.h"
 #include "support/WaitUntil.h"
 
@@ -30,9 +32,15 @@ void BM_FloodMemory(benchmark::State& state)
     QTemporaryDir folder;
     parrox::test::OscarTestServer server;
     server.AcceptAccount(BenchUin, "secret");
-    BotWindows windows(folder.path().toStdString(), ServerAddress{"127.0.0.1", server.LoginPort()});
+    CommandLineOptions options;
+    options.dataDir = folder.path().toStdString();
+    options.server = ServerAddress{"127.0.0.1", server.LoginPort()};
+    options.uin = BenchUin;
+    options.password = "secret";
+    BotSession session(options);
+    BotWindows windows(session);
     windows.mainfrm->show();
-    windows.SignOnAtStart(BenchUin, "secret");
+    session.SignOn();
     if (!parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30))) {
         state.SkipWithError("the window did not sign on");
         return;

@@ -1,8 +1,10 @@
 #include "bot/BotSettings.h"
 
+#include "bot/BotLog.h"
 #include "bot/FileReplace.h"
 #include "common/TextCodec.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -37,6 +39,8 @@ void ApplyLine(BotSettings& settings, std::string_view line)
         settings.defaultReply = value;
     } else if (key == GreetingKey) {
         settings.greeting = value;
+    } else {
+        qCWarning(lcBot) << "parrox.ini: the unknown key" << QByteArrayView(key) << "is passed over";
     }
 }
 
@@ -88,13 +92,21 @@ BotSettings LoadBotSettings(const std::filesystem::path& dataDir)
     std::error_code error;
     if (!std::filesystem::exists(file, error) && !error) {
         const BotSettings defaults = DefaultBotSettings();
-        SaveBotSettings(dataDir, defaults);
+        if (!SaveBotSettings(dataDir, defaults)) {
+            qCWarning(lcBot) << "parrox.ini could not be written in" << dataDir.c_str();
+        }
         return defaults;
     }
     std::ifstream in(file, std::ios::binary);
-    std::string text(static_cast<size_t>(SettingsReadLimit), '\0');
-    in.read(text.data(), SettingsReadLimit);
-    text.resize(static_cast<size_t>(in.gcount()));
+    std::string text(static_cast<size_t>(SettingsReadLimit) + 1, '\0');
+    in.read(text.data(), SettingsReadLimit + 1);
+    if (in.bad() || !in.is_open()) {
+        qCWarning(lcBot) << "parrox.ini in" << dataDir.c_str() << "cannot be read: the replies are the defaults";
+    }
+    if (in.gcount() > SettingsReadLimit) {
+        qCWarning(lcBot) << "parrox.ini: what follows its first" << SettingsReadLimit << "bytes is passed over";
+    }
+    text.resize(static_cast<size_t>(std::min<std::streamsize>(in.gcount(), SettingsReadLimit)));
     return ParseBotSettings(text);
 }
 

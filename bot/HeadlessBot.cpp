@@ -1,17 +1,11 @@
 #include "bot/HeadlessBot.h"
 
-#include "bot/DataDirectory.h"
 #include "bot/DataFolderLock.h"
-#include "bot/ProxySetting.h"
-#include "bot/Reconnector.h"
-#include "bot/Responder.h"
 #include "bot/TerminationWatcher.h"
 #include "common/TextCodec.h"
-#include "icq/ICQClient.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 
 namespace {
 
@@ -37,59 +31,27 @@ std::string PrintableLine(const std::string& utf8)
 
 }  // namespace
 
-HeadlessBot::HeadlessBot(const CommandLineOptions& options, const std::filesystem::path& dataDir, std::FILE* out,
-                         std::FILE* err, std::function<void(int status)> finished)
-    : options_(options),
-      dataDir_(dataDir),
-      out_(out),
-      err_(err),
-      finished_(std::move(finished)),
-      settings_(LoadBotSettings(dataDir)),
-      client_(std::make_unique<TICQClient>())
+HeadlessBot::HeadlessBot(const CommandLineOptions& options, std::FILE* out, std::FILE* err,
+                         std::function<void(int status)> finished)
+    : out_(out), err_(err), finished_(std::move(finished)), session_(options, err)
 {
-    const PhraseBaseLoad loaded = table_.Load(dataDir_);
-    if (!loaded.whole) {
-        WriteLine(err_, "parrox: " + loaded.Describe(dataDir_));
-    }
-    ConfigureResponderClient(*client_);
-    if (options_.server) {
-        client_->ICQServer = options_.server->host;
-        client_->ICQPort = options_.server->port;
-    }
-    if (options_.proxy) {
-        ApplyProxySetting(*client_, *options_.proxy);
-    }
-    if (options_.gateway) {
-        client_->ICQServerViaHTTP = *options_.gateway;
-    }
-    client_->UIN = options_.uin.value_or(0);
-    client_->Password = options_.password;
-    client_->DisableDirectConnections = options_.noDirect;
-    responder_ = std::make_unique<Responder>(*client_, table_, *this);
-    if (options_.reconnect) {
-        reconnector_ = std::make_unique<Reconnector>(
-            *client_, [this](const std::string& line) { AppendMainLog(line); },
-            [this] { finished_(StoppedStatus); });
-    } else {
-        sessionLost_ = client_->OnConnectionFailed.Listen([this](TICQClient*, TSessionEnd) { SessionLost(); });
-    }
+    session_.SetView(this);
+    session_.LoadPhraseBase();
 }
 
-// The reconnector and the responder go before the client whose handlers they hold.
 HeadlessBot::~HeadlessBot()
 {
-    reconnector_.reset();
-    responder_.reset();
+    session_.SetView(nullptr);
 }
 
 void HeadlessBot::Start()
 {
-    client_->SignOn(0, false);
+    session_.SignOn();
 }
 
 bool HeadlessBot::Save()
 {
-    const PhraseBaseSave save = table_.Save(dataDir_);
+    const PhraseBaseSave save = session_.SavePhraseBase();
     if (!save.saved) {
         WriteLine(err_, "parrox: the phrase base was not saved: " + save.failure);
     }
@@ -109,21 +71,6 @@ void HeadlessBot::AppendAdditionsLog(const std::string& line)
 void HeadlessBot::AppendErrorLog(const std::string& line)
 {
     WriteLine(err_, line);
-}
-
-std::string HeadlessBot::DefaultReply() const
-{
-    return settings_.defaultReply;
-}
-
-std::string HeadlessBot::Greeting() const
-{
-    return settings_.greeting;
-}
-
-std::string HeadlessBot::UinEditText() const
-{
-    return std::to_string(options_.uin.value_or(0));
 }
 
 // There is no caption; the login has its own log line.
@@ -148,7 +95,15 @@ void HeadlessBot::WriteLine(std::FILE* stream, const std::string& ansiLine)
     std::fflush(stream);
 }
 
-void HeadlessBot::SessionLost()
+void HeadlessBot::PhraseBaseLoaded(const PhraseBaseLoad& loaded)
+{
+    if (!loaded.whole) {
+        WriteLine(err_, "parrox: " + loaded.Describe(session_.DataDirectory()));
+    }
+}
+
+// Every reason the bot stops for ends the run as a failure: the session was meant to last.
+void HeadlessBot::BotStopped(TSessionEnd)
 {
     finished_(StoppedStatus);
 }
@@ -157,13 +112,10 @@ int HeadlessBot::Run(int argc, char** argv, const CommandLineOptions& options)
 {
     QCoreApplication application(argc, argv);
     TerminationWatcher termination;
-    const std::filesystem::path dataDir = ChooseDataDirectory(
-        options.dataDir, std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
-    const DataFolderLock lock(dataDir, stderr);
-    if (!lock.Held()) {
+    HeadlessBot bot(options, stdout, stderr, [](int status) { QCoreApplication::exit(status); });
+    if (!bot.session_.HoldsDataFolder()) {
         return DataFolderLock::InUseStatus;
     }
-    HeadlessBot bot(options, dataDir, stdout, stderr, [](int status) { QCoreApplication::exit(status); });
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, [] { QCoreApplication::exit(0); });
     bot.Start();
     const int status = QCoreApplication::exec();

@@ -1,7 +1,6 @@
 #include "bot/ProxySetting.h"
 
 #include "bot/ServerAddress.h"
-#include "icq/ICQClient.h"
 
 #include <algorithm>
 #include <array>
@@ -57,13 +56,16 @@ std::optional<ProxySetting> ParseProxySetting(std::string_view text)
     return setting;
 }
 
-void ApplyProxySetting(TICQClient& client, const ProxySetting& setting)
+std::string ProxySettingText(const ProxySetting& setting)
 {
-    client.ProxyType = setting.type;
-    client.ProxyResolve = setting.resolveByProxy;
-    client.ProxyHost = setting.host;
-    client.ProxyPort = setting.port;
-    client.ProxyAuth = !setting.user.empty();
-    client.ProxyUserID = setting.user;
-    client.ProxyPass = setting.password;
+    auto kind = std::find_if(Kinds.begin(), Kinds.end(), [&](const Kind& k) {
+        return k.type == setting.type && k.resolveByProxy == setting.resolveByProxy;
+    });
+    if (kind == Kinds.end())
+        kind = std::find_if(Kinds.begin(), Kinds.end(), [&](const Kind& k) { return k.type == setting.type; });
+    std::string text = kind == Kinds.end() ? "none" : std::string(kind->name);
+    text += "://";
+    if (!setting.user.empty())
+        text += setting.user + '@';
+    return text + ServerAddressText({setting.host, setting.port});
 }

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-class TICQClient;
-
 // A proxy the operator names as KIND://[USER@]HOST:PORT, KIND one of socks4, socks4a, socks5,
 // https, http (the HTTP tunnel). The password never appears in the text: it comes from a file.
 struct ProxySetting {
@@ -22,6 +20,5 @@ struct ProxySetting {
 
 // Reads the text; anything else than the form above (a password in it included) gives nothing.
 std::optional<ProxySetting> ParseProxySetting(std::string_view text);
-
-// Sets the client's proxy properties; a user name turns the proxy's authentication on.
-void ApplyProxySetting(TICQClient& client, const ProxySetting& setting);
+// The setting in the form above, as the logs show it (never the password).
+std::string ProxySettingText(const ProxySetting& setting);

@@ -1,5 +1,6 @@
 #include "bot/Reconnector.h"
 
+#include "bot/BotLog.h"
 #include "common/TextCodec.h"
 #include "icq/ICQClient.h"
 
@@ -42,6 +43,7 @@ void Reconnector::Login()
 void Reconnector::SessionEnded(TSessionEnd reason)
 {
     if (reason == END_LOGIN_REFUSED) {
+        qCDebug(lcBot) << "session ended:" << SessionEndName(reason) << "- no more attempts";
         timer_.stop();
         log_(Utf8ToAnsi("Сервер не принял номер или пароль : повторных подключений не будет !"));
         refused_();
@@ -52,6 +54,8 @@ void Reconnector::SessionEnded(TSessionEnd reason)
     std::uniform_real_distribution<double> spread(0.8, 1.2);
     const auto delay = std::clamp(std::chrono::milliseconds(static_cast<long long>(plain.count() * spread(random_))),
                                   backoff_.first, backoff_.longest);
+    qCDebug(lcBot) << "session ended:" << SessionEndName(reason) << "- attempt" << attempt_ << "in"
+                   << delay.count() << "ms";
     log_(Utf8ToAnsi("Повторное подключение через ") + std::to_string((delay.count() + 999) / 1000) +
          Utf8ToAnsi(" с (попытка ") + std::to_string(attempt_) + ") ...");
     timer_.start(delay);

@@ -1,5 +1,8 @@
 #include "bot/Responder.h"
 
+#include "bot/BotLog.h"
+#include "bot/BotSettings.h"
+#include "bot/ConnectionSettings.h"
 #include "bot/PhraseTable.h"
 #include "bot/ResponderView.h"
 #include "common/TextCodec.h"
@@ -35,21 +38,9 @@ std::string SenderLine(const std::string& uinText)
 
 }  // namespace
 
-void ConfigureResponderClient(TICQClient& client)
-{
-    client.SetErrorLanguage(LANG_RU);
-    client.ICQPort = 5190;
-    TICQClient::SetPortRangeFirst(3000);
-    TICQClient::SetPortRangeLast(50000);
-    client.ConvertToPlaintext = true;
-    client.ConnectionTimeout = 0;
-    client.SignOnLimit = ResponderSignOnLimitSeconds;
-    client.ProxyPort = 0;
-    client.UIN = 0;
-}
-
-Responder::Responder(TICQClient& client, const PhraseTable& table, ResponderView& view)
-    : client_(client), table_(table), view_(view)
+Responder::Responder(TICQClient& client, const PhraseTable& table, const BotSettings& settings,
+                     const ConnectionSettings& connection, ResponderView& view)
+    : client_(client), table_(table), settings_(settings), connection_(connection), view_(view)
 {
     client_.OnMessageRecv = [this](TICQClient* sender, std::string msg, std::string uin) {
         clientMessageRecv(sender, std::move(msg), std::move(uin));
@@ -80,15 +71,18 @@ void Responder::clientMessageRecv(TICQClient*, std::string Msg, std::string UIN)
     view_.AppendMainLog("MSG: " + text);
     const int row = table_.Find(text);
     if (row > AnsweredRowLimit) {
+        qCDebug(lcBot) << "message from" << UIN.c_str() << "matches row" << row << "beyond the answered rows: no reply";
         view_.ShowRowLimitBox(Utf8ToAnsi("Внимание сработало ограничение !"),
                               Utf8ToAnsi("Извините , но Вы не можете работать со списком в котором более 1000 фраз !") +
                                   "\n\r" + Utf8ToAnsi("Обратитесь к разработчику !"));
         return;
     }
     if (row < 0) {
-        client_.SendText(UinNumber(UIN), view_.DefaultReply());
+        qCDebug(lcBot) << "reply to" << UIN.c_str() << "with the default reply";
+        client_.SendText(UinNumber(UIN), settings_.defaultReply);
         return;
     }
+    qCDebug(lcBot) << "reply to" << UIN.c_str() << "from row" << row;
     const std::string reply(table_.Cell(PhraseTable::ReplyColumn, row));
     client_.SendText(UinNumber(UIN), reply);
     view_.AppendMainLog(SenderLine(UIN));
@@ -98,14 +92,15 @@ void Responder::clientMessageRecv(TICQClient*, std::string Msg, std::string UIN)
 void Responder::clientAddedYou(TICQClient*, std::string UIN)
 {
     view_.AppendAdditionsLog("UIN# " + UIN);
-    client_.SendText(UinNumber(UIN), view_.Greeting());
+    qCDebug(lcBot) << "greeting to" << UIN.c_str();
+    client_.SendText(UinNumber(UIN), settings_.greeting);
 }
 
 void Responder::clientLogin(TICQClient*)
 {
     view_.AppendMainLog(Utf8ToAnsi("Бот успешно запущен ..."));
     view_.SetCaption("Parrox by " + std::string(MakerWebAddress) + Utf8ToAnsi("   Номер бота # ") +
-                     view_.UinEditText());
+                     connection_.uinText);
 }
 
 void Responder::clientConnectionFailed(TICQClient*, TSessionEnd)

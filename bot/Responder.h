@@ -9,26 +9,25 @@
 class PhraseTable;
 class ResponderView;
 class TICQClient;
+struct BotSettings;
+struct ConnectionSettings;
 
 // The maker's web address that the captions and the about box show (set in the build).
 inline constexpr std::string_view MakerWebAddress = PARROX_WEB_ADDRESS;
 
-// The client settings the bot runs with; every other property keeps the client's default.
-void ConfigureResponderClient(TICQClient& client);
-// A sign-on that has not logged in by then ends as failed: an unattended bot must not wait forever
-// for a server that never answers or never finishes the set-up.
-inline constexpr uint16_t ResponderSignOnLimitSeconds = 60;
-
 // The auto-responder: answers every incoming message from the phrase base or with the default
-// reply, greets whoever adds the bot to a contact list, and writes what happens into the window's
-// logs. It attaches its handlers to the client's events on construction, detaches them when it
-// ends (so the client must outlive it) and answers only through SendText.
+// reply, greets whoever adds the bot to a contact list, and writes what happens into the view's
+// logs. The replies and the UIN that the caption shows are read from the settings at each event,
+// so an edit counts from the next one on. It attaches its handlers to the client's events on
+// construction, detaches them when it ends (so the client must outlive it) and answers only
+// through SendText.
 class Responder {
 public:
     // The highest row whose phrase is answered; a match further down brings up the limit box.
     static constexpr int AnsweredRowLimit = 1000;
 
-    Responder(TICQClient& client, const PhraseTable& table, ResponderView& view);
+    Responder(TICQClient& client, const PhraseTable& table, const BotSettings& settings,
+              const ConnectionSettings& connection, ResponderView& view);
     Responder(const Responder&) = delete;
     Responder& operator=(const Responder&) = delete;
     ~Responder();
@@ -43,5 +42,7 @@ public:
 private:
     TICQClient& client_;
     const PhraseTable& table_;
+    const BotSettings& settings_;
+    const ConnectionSettings& connection_;
     ResponderView& view_;
 };

@@ -2,7 +2,8 @@
 
 #include <string>
 
-// What the responder needs from the main window. Every text is Windows-1251 bytes.
+// What the responder needs from whatever shows the bot: the main window, or the headless mode's
+// streams. Every text is Windows-1251 bytes.
 class ResponderView {
 public:
     virtual ~ResponderView() = default;
@@ -13,13 +14,6 @@ public:
     // A line of the main log that reports a failure; a view without a place of its own for them
     // keeps them in the main log.
     virtual void AppendErrorLog(const std::string& line) { AppendMainLog(line); }
-
-    // The reply settings dialog's texts as they stand right now, read at each event.
-    virtual std::string DefaultReply() const = 0;
-    virtual std::string Greeting() const = 0;
-
-    // The connection dialog's UIN edit, as the operator typed it.
-    virtual std::string UinEditText() const = 0;
 
     virtual void SetCaption(const std::string& caption) = 0;
 

@@ -1,6 +1,6 @@
 #include "bot/ServiceQuery.h"
 
-#include "bot/ProxySetting.h"
+#include "bot/ConnectionSettings.h"
 #include "common/TextCodec.h"
 #include "icq/ICQClient.h"
 
@@ -17,16 +17,10 @@ class OneShot {
 public:
     OneShot(const CommandLineOptions& options, std::ostream& errors) : Errors(errors)
     {
+        ConnectionSettings connection = ConnectionFromCommandLine(options, Client);
         // One request and its answer need no listening port for peers.
-        Client.DisableDirectConnections = true;
-        if (options.server) {
-            Client.ICQServer = options.server->host;
-            Client.ICQPort = options.server->port;
-        }
-        if (options.proxy)
-            ApplyProxySetting(Client, *options.proxy);
-        if (options.gateway)
-            Client.ICQServerViaHTTP = *options.gateway;
+        connection.noDirect = true;
+        ApplyConnectionSettings(Client, connection);
         Client.OnConnectionFailed = [this](TICQClient*, TSessionEnd reason) { Fail(Why(reason)); };
         Timer.setSingleShot(true);
         Timer.setInterval(std::chrono::seconds(30));
@@ -112,8 +106,6 @@ int RunInfoQuery(const CommandLineOptions& options, std::ostream& out, std::ostr
     OneShot run(options, errors);
     TICQClient& client = run.Client;
     const uint32_t uin = *options.infoUin;
-    client.UIN = options.uin.value_or(0);
-    client.Password = options.password;
     InfoSections info;
     client.OnLogin = [&](TICQClient*) {
         client.RequestInfoShort(uin);

@@ -1,13 +1,13 @@
 # The layers, lowest first. A source file may include headers of its own layer and of the
 # layers it names below it; anything else stops the configure step, so an upward include
-# never builds.
+# never builds. The windows reach the engine only through the bot (BotSession).
 set(PARROX_LAYER_common "common")
 set(PARROX_LAYER_wire "common;wire")
 set(PARROX_LAYER_transport "common;wire;transport")
 set(PARROX_LAYER_direct "common;wire;transport;direct")
 set(PARROX_LAYER_icq "common;wire;transport;direct;icq")
 set(PARROX_LAYER_bot "common;wire;transport;direct;icq;bot")
-set(PARROX_LAYER_app "common;wire;transport;direct;icq;bot;app")
+set(PARROX_LAYER_app "common;bot;app")
 
 function(parrox_check_layer LAYER)
   file(GLOB sources ${CMAKE_SOURCE_DIR}/${LAYER}/*.cpp ${CMAKE_SOURCE_DIR}/${LAYER}/*.h)

@@ -16,6 +16,7 @@
 void BotWindowsFixture::SetUp()
 {
     ASSERT_TRUE(folder.isValid());
+    options.dataDir = Folder().string();
     Restart();
 }
 
@@ -26,12 +27,15 @@ void BotWindowsFixture::TearDown()
         QApplication::processEvents();
     }
     windows.reset();
+    session.reset();
 }
 
 void BotWindowsFixture::Restart()
 {
     windows.reset();
-    windows = std::make_unique<BotWindows>(Folder());
+    session.reset();
+    session = std::make_unique<BotSession>(options);
+    windows = std::make_unique<BotWindows>(*session);
     windows->exitfrm->SetProcessEnd([this] { ++processEnds; });
     windows->mainfrm->show();
 }

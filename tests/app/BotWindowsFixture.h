@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/BotWindows.h"
+#include "bot/BotSession.h"
+#include "bot/CommandLine.h"
 
 #include "support/WaitUntil.h"
 
@@ -17,19 +19,21 @@ class QAbstractButton;
 class QMessageBox;
 class Tmainfrm;
 
-// The nine windows over a fresh, empty data folder, with the main window shown. A confirmed exit
-// only counts instead of ending the test program.
+// The nine windows on a session over a fresh, empty data folder, with the main window shown. A
+// confirmed exit only counts instead of ending the test program.
 class BotWindowsFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Recreates the windows, which loads the phrase base from the folder again.
+    // Starts the program again from `options` (the folder is their data folder): a new session and
+    // new windows, which load the phrase base from the folder again.
     void Restart();
 
     std::filesystem::path Folder() const;
     std::string ReadFile(const char* name) const;
     Tmainfrm& Main() { return *windows->mainfrm; }
+    BotSession& Session() { return *session; }
 
     // Adds a pair through the add dialog, as an operator would.
     void AddThroughDialog(const QString& phrase, const QString& reply);
@@ -40,6 +44,8 @@ protected:
     static QMessageBox* ShownBox();
 
     QTemporaryDir folder;
+    CommandLineOptions options;
+    std::unique_ptr<BotSession> session;
     std::unique_ptr<BotWindows> windows;
     int processEnds = 0;
 };

@@ -13,6 +13,7 @@
 #include "app/PhraseGrid.h"
 #include "app/ValisForm.h"
 #include "common/TextCodec.h"
+#include "icq/ICQClient.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -84,13 +85,13 @@ TEST_F(DialogKeys, EnterConfirmsEscapeCancelsAndTheFocusComesBack)
         {"reply settings, Escape", [&] { Main().N23Click(); }, w.exceptionfrm.get(), w.exceptionfrm->RzEdit1,
          Qt::Key_Escape, [] { return true; }},
         {"connection, Escape", [&] { Main().N1Click(); }, w.loginfrm.get(), w.loginfrm->RzEdit1, Qt::Key_Escape,
-         [&] { return Main().Client().UIN == 0; }},
+         [&] { return Session().Client().UIN == 0; }},
         {"connection, Enter", [&] {
              Main().N1Click();
              w.loginfrm->RzEdit1->setText(QStringLiteral("77"));
              w.loginfrm->ServerEdit->setText(QStringLiteral("127.0.0.1:9"));
          },
-         w.loginfrm.get(), w.loginfrm->RzEdit1, Qt::Key_Return, [&] { return Main().Client().UIN == 77; }},
+         w.loginfrm.get(), w.loginfrm->RzEdit1, Qt::Key_Return, [&] { return Session().Client().UIN == 77; }},
         {"delete, Enter", [&] { Main().N8Click(); }, w.deletefrm.get(), w.deletefrm->EncartaButton1, Qt::Key_Return,
          [&] { return Main().Table().RowCount() == 2; }},
         {"exit, Enter", [&] { Main().N12Click(); }, w.exitfrm.get(), w.exitfrm->EncartaButton1, Qt::Key_Return,

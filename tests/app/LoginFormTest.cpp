@@ -3,6 +3,7 @@
 #include "app/FlatButton.h"
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
+#include "icq/ICQClient.h"
 #include "support/OscarTestServer.h"
 
 #include <QCheckBox>
@@ -24,24 +25,26 @@ protected:
         windows->loginfrm->ServerEdit->setText(QStringLiteral("127.0.0.1:9"));
     }
     Tloginfrm& Dialog() { return *windows->loginfrm; }
-    TICQClient& Client() { return Main().Client(); }
+    TICQClient& Client() { return Session().Client(); }
     void Connect() { Click(Dialog().EncartaButton1); }
 };
 
 TEST_F(ConnectionDialog, StartsEmptyWithAMaskedPasswordAndTheClientsServer)
 {
-    const BotWindows fresh(Folder());
-    EXPECT_EQ(fresh.loginfrm->RzEdit1->text(), QString());
-    EXPECT_EQ(fresh.loginfrm->RzEdit2->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(fresh.loginfrm->ServerEdit->text(), QStringLiteral("login.icq.com:5190"));
-    EXPECT_FALSE(fresh.loginfrm->RzCheckBox1->isChecked());
-    EXPECT_TRUE(fresh.loginfrm->RzGroupBox1->isHidden());
-    EXPECT_EQ(fresh.loginfrm->Edit1->text(), QStringLiteral("255.255.255.255"));
-    EXPECT_EQ(fresh.loginfrm->Edit2->text(), QStringLiteral("8080"));
+    Restart();
+    const Tloginfrm& fresh = Dialog();
+    EXPECT_EQ(fresh.RzEdit1->text(), QString());
+    EXPECT_EQ(fresh.RzEdit2->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(fresh.ServerEdit->text(), QStringLiteral("login.icq.com:5190"));
+    EXPECT_FALSE(fresh.RzCheckBox1->isChecked());
+    EXPECT_TRUE(fresh.RzGroupBox1->isHidden());
+    EXPECT_EQ(fresh.Edit1->text(), QStringLiteral("255.255.255.255"));
+    EXPECT_EQ(fresh.Edit2->text(), QStringLiteral("8080"));
 
-    const BotWindows elsewhere(Folder(), ServerAddress{"10.0.0.1", 5191});
-    EXPECT_EQ(elsewhere.loginfrm->ServerEdit->text(), QStringLiteral("10.0.0.1:5191"));
-    EXPECT_EQ(elsewhere.mainfrm->Client().ICQServer, "10.0.0.1");
+    options.server = ServerAddress{"10.0.0.1", 5191};
+    Restart();
+    EXPECT_EQ(Dialog().ServerEdit->text(), QStringLiteral("10.0.0.1:5191"));
+    EXPECT_EQ(Client().ICQServer, "10.0.0.1");
 }
 
 TEST_F(ConnectionDialog, ConnectHandsUinPasswordAndServerToTheClientAndStartsTheLogin)
@@ -59,7 +62,7 @@ TEST_F(ConnectionDialog, ConnectHandsUinPasswordAndServerToTheClientAndStartsThe
     EXPECT_EQ(Client().ICQPort, 9);
     EXPECT_EQ(Client().ProxyHost, "") << "no proxy field is touched without the check box";
     EXPECT_FALSE(Client().ProxyResolve);
-    EXPECT_EQ(Main().UinEditText(), " 123456") << "the caption will show the UIN as typed";
+    EXPECT_EQ(Session().Connection().uinText, " 123456") << "the caption will show the UIN as typed";
 }
 
 TEST_F(ConnectionDialog, ConnectSignsTheBotOnAndTheCaptionShowsTheUinAsTyped)
@@ -157,8 +160,11 @@ TEST_F(ConnectionDialog, UncheckedBoxConnectsDirectlyAndKeepsTheProxyFields)
 
 TEST_F(ConnectionDialog, CommandLineProxyIsShownAndKeptByConnect)
 {
-    ProxySetting socks4{P_SOCKS4, false, "127.0.0.1", 1080, "bob", "pw"};
-    windows->UseProxy(socks4, std::string("gw.example"));
+    options.proxy = ProxySetting{P_SOCKS4, false, "127.0.0.1", 1080, "bob", "pw"};
+    options.gateway = "gw.example";
+    Restart();
+    Main().N1Click();
+    Dialog().ServerEdit->setText(QStringLiteral("127.0.0.1:9"));
     EXPECT_TRUE(Dialog().RzCheckBox1->isChecked());
     EXPECT_EQ(Dialog().Edit1->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(Dialog().Edit2->text(), QStringLiteral("1080"));

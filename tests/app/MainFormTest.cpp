@@ -170,13 +170,13 @@ TEST_F(MainWindow, FlatButtonTurnsRedUnderThePointer)
 
 TEST_F(MainWindow, ReplySettingsHoldTheStartTextsAndGiveTheMainWindowBack)
 {
-    EXPECT_EQ(Main().DefaultReply(), Utf8ToAnsi("Я умный , но не настолько :)"));
-    EXPECT_EQ(Main().Greeting(),
+    EXPECT_EQ(Session().Settings().defaultReply, Utf8ToAnsi("Я умный , но не настолько :)"));
+    EXPECT_EQ(Session().Settings().greeting,
               Utf8ToAnsi("Спасибо что меня добавили в контакт лист ! Думаю Вам будет приятно со мной общаться !"));
     Main().N23Click();
     EXPECT_FALSE(Main().isEnabled());
     windows->exceptionfrm->RzEdit1->setText(QStringLiteral("Не понял"));
-    EXPECT_EQ(Main().DefaultReply(), Utf8ToAnsi("Не понял")) << "read live, before OK";
+    EXPECT_EQ(Session().Settings().defaultReply, Utf8ToAnsi("Не понял")) << "read live, before OK";
     Click(windows->exceptionfrm->EncartaButton1);
     EXPECT_TRUE(Main().isEnabled());
     EXPECT_FALSE(windows->exceptionfrm->isVisible());
@@ -306,8 +306,8 @@ TEST_F(MainWindow, LogExportThatCannotWriteShowsAnErrorAndNoQuestion)
 {
     const std::filesystem::path gone = Folder() / "gone";
     std::filesystem::create_directory(gone);
-    windows.reset();
-    windows = std::make_unique<BotWindows>(gone);
+    options.dataDir = gone.string();
+    Restart();
     std::filesystem::remove_all(gone);
 
     Main().N21Click();

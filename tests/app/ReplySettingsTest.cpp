@@ -23,17 +23,17 @@ TEST_F(ReplySettings, OkKeepsTheTextsInTheSettingsFileForTheNextRun)
 
     Restart();
     EXPECT_EQ(windows->exceptionfrm->RzEdit1->text(), QStringLiteral("Не понял"));
-    EXPECT_EQ(Main().DefaultReply(), Utf8ToAnsi("Не понял"));
-    EXPECT_EQ(Main().Greeting(), Utf8ToAnsi("Привет, я бот"));
+    EXPECT_EQ(Session().Settings().defaultReply, Utf8ToAnsi("Не понял"));
+    EXPECT_EQ(Session().Settings().greeting, Utf8ToAnsi("Привет, я бот"));
 }
 
 TEST_F(ReplySettings, AnEditWithoutOkLastsForThisRunOnly)
 {
     Main().N23Click();
     windows->exceptionfrm->RzEdit1->setText(QStringLiteral("Не понял"));
-    EXPECT_EQ(Main().DefaultReply(), Utf8ToAnsi("Не понял"));
+    EXPECT_EQ(Session().Settings().defaultReply, Utf8ToAnsi("Не понял"));
     Restart();
-    EXPECT_EQ(Main().DefaultReply(), DefaultBotSettings().defaultReply);
+    EXPECT_EQ(Session().Settings().defaultReply, DefaultBotSettings().defaultReply);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "BotWindowsFixture.h"
 
-#include "app/LoginForm.h"
 #include "app/MainForm.h"
 #include "bot/PhraseTable.h"
 #include "bot/Responder.h"
@@ -8,7 +7,6 @@
 #include "support/OscarTestServer.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QMessageBox>
 
 #include <string>
@@ -36,11 +34,12 @@ protected:
             table.SetCell(PhraseTable::ReplyColumn, row, "reply " + std::to_string(row));
         }
         ASSERT_TRUE(table.Save(Folder()).saved);
-        Restart();
-
         server.AcceptAccount(BotUin, "pw");
-        windows->loginfrm->ServerEdit->setText(QStringLiteral("127.0.0.1:%1").arg(server.LoginPort()));
-        windows->SignOnAtStart(BotUin, "pw");
+        options.server = ServerAddress{"127.0.0.1", server.LoginPort()};
+        options.uin = BotUin;
+        options.password = "pw";
+        Restart();
+        Session().SignOn();
         ASSERT_TRUE(WaitUntil([&] { return server.ClientReadyCount() == 1; }));
     }
 

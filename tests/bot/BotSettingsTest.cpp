@@ -1,6 +1,8 @@
 #include "bot/BotSettings.h"
 
+#include "bot/BotLog.h"
 #include "common/TextCodec.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,26 @@ TEST(BotSettings, UnwritableFolderGivesTheDefaults)
     EXPECT_EQ(settings.greeting, DefaultBotSettings().greeting);
     EXPECT_FALSE(fs::exists(DirOf(dir) / "parrox.ini"));
     ::chmod(dir.path().toLocal8Bit().constData(), 0700);
+}
+
+// The bot's log is off by default; turned on, it says what the settings file had that was not used.
+TEST(BotSettings, WhatIsPassedOverIsAWarningOfTheBotsLog)
+{
+    EXPECT_FALSE(lcBot().isWarningEnabled());
+    const parrox::test::LogCapture log("parrox.bot=true");
+    ParseBotSettings("[Replies]\nGreting=typo\n# Comment=x\n");
+    EXPECT_TRUE(log.Has(QtWarningMsg, "the unknown key \"Greting\" is passed over")) << log.All();
+    EXPECT_FALSE(log.Has(QtWarningMsg, "Comment")) << "comments and headings are no keys";
+
+    QTemporaryDir dir;
+    std::ofstream(DirOf(dir) / "parrox.ini") << "Greeting=hi\n" << std::string(64 * 1024, '#');
+    EXPECT_EQ(LoadBotSettings(DirOf(dir)).greeting, "hi");
+    EXPECT_TRUE(log.Has(QtWarningMsg, "what follows its first 65536 bytes is passed over")) << log.All();
+
+    fs::create_directory(DirOf(dir) / "unreadable");
+    fs::create_directory(DirOf(dir) / "unreadable" / "parrox.ini");
+    EXPECT_EQ(LoadBotSettings(DirOf(dir) / "unreadable").greeting, DefaultBotSettings().greeting);
+    EXPECT_TRUE(log.Has(QtWarningMsg, "cannot be read")) << log.All();
 }
 
 }  // namespace

@@ -40,10 +40,11 @@ protected:
         options.uin = 123456;
         options.password = "secret";
         options.headless = true;
+        options.dataDir = dir.path().toStdString();
     }
     void StartBot()
     {
-        bot = std::make_unique<HeadlessBot>(options, Dir(), out.get(), err.get(), [this](int status) {
+        bot = std::make_unique<HeadlessBot>(options, out.get(), err.get(), [this](int status) {
             finishedWith = status;
         });
         bot->Start();

@@ -1,7 +1,5 @@
 #include "bot/ProxySetting.h"
 
-#include "icq/ICQClient.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,20 +41,15 @@ TEST(ProxySetting, OtherFormsAreRefused)
         EXPECT_FALSE(ParseProxySetting(text)) << text;
 }
 
-TEST(ProxySetting, ApplyingSetsTheClientAndAUserTurnsAuthenticationOn)
+TEST(ProxySetting, TextNamesTheKindUserAndAddressButNeverThePassword)
 {
-    TICQClient client;
-    ApplyProxySetting(client, {P_HTTPS, true, "127.0.0.1", 3128, "bob", "pw"});
-    EXPECT_EQ(client.ProxyType, P_HTTPS);
-    EXPECT_TRUE(client.ProxyResolve);
-    EXPECT_EQ(client.ProxyHost, "127.0.0.1");
-    EXPECT_EQ(client.ProxyPort, 3128);
-    EXPECT_TRUE(client.ProxyAuth);
-    EXPECT_EQ(client.ProxyUserID, "bob");
-    EXPECT_EQ(client.ProxyPass, "pw");
-    ApplyProxySetting(client, {P_SOCKS4, false, "127.0.0.1", 1080, "", ""});
-    EXPECT_FALSE(client.ProxyAuth);
-    EXPECT_FALSE(client.ProxyResolve);
+    for (const char* text : {"socks4://127.0.0.1:1080", "socks4a://proxy.example:1080", "socks5://bob@proxy.example:1080",
+                             "https://proxy.example:3128", "http://al@10.0.0.1:8080"}) {
+        auto setting = ParseProxySetting(text);
+        ASSERT_TRUE(setting) << text;
+        setting->password = "secret";
+        EXPECT_EQ(ProxySettingText(*setting), text);
+    }
 }
 
 }  // namespace

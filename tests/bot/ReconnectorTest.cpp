@@ -1,6 +1,7 @@
 #include "bot/Reconnector.h"
 
 #include "common/TextCodec.h"
+#include "support/LogCapture.h"
 #include "icq/ICQClient.h"
 #include "support/OscarTestServer.h"
 #include "support/PacketHex.h"
@@ -138,6 +139,20 @@ TEST_F(Reconnecting, RefusedPasswordEndsTheRetries)
         EXPECT_EQ(log, std::vector<std::string>{
                            "Сервер не принял номер или пароль : повторных подключений не будет !"});
     }
+}
+
+TEST_F(Reconnecting, TheBotLogNamesTheReasonAndTheDelayOfEachAttempt)
+{
+    const LogCapture capture("parrox.bot=true");
+    client.SignOn(0, false);
+    ASSERT_TRUE(WaitUntil([&] { return server->ClientReadyCount() == 1; }));
+    server->SendDisconnectNotice(1, "Another client signed on");
+    ASSERT_TRUE(WaitUntil([&] { return server->ClientReadyCount() == 2; }));
+    server->SetLoginReply(BytesOf("00 01 00 02 31 31 | 00 08 00 02 00 05"));
+    client.SignOn(0, false);
+    ASSERT_TRUE(WaitUntil([&] { return refusals == 1; }));
+    EXPECT_TRUE(capture.Has(QtDebugMsg, "session ended: signed on elsewhere - attempt 1 in ")) << capture.All();
+    EXPECT_TRUE(capture.Has(QtDebugMsg, "session ended: login refused - no more attempts")) << capture.All();
 }
 
 }  // namespace

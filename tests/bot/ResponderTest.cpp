@@ -1,5 +1,7 @@
 #include "bot/Responder.h"
 
+#include "bot/BotSettings.h"
+#include "bot/ConnectionSettings.h"
 #include "bot/PhraseTable.h"
 #include "bot/ResponderView.h"
 #include "common/ICQLang.h"
@@ -29,9 +31,6 @@ class RecordingView : public ResponderView {
 public:
     void AppendMainLog(const std::string& line) override { mainLog.push_back(line); }
     void AppendAdditionsLog(const std::string& line) override { additionsLog.push_back(line); }
-    std::string DefaultReply() const override { return defaultReply; }
-    std::string Greeting() const override { return greeting; }
-    std::string UinEditText() const override { return uinEdit; }
     void SetCaption(const std::string& text) override { caption = text; }
     void ShowRowLimitBox(const std::string& boxCaption, const std::string& text) override
     {
@@ -41,13 +40,10 @@ public:
     Lines mainLog;
     Lines additionsLog;
     Lines limitBoxes;
-    std::string defaultReply = Utf8ToAnsi("Я умный , но не настолько :)");
-    std::string greeting = Utf8ToAnsi("Спасибо что меня добавили в контакт лист !");
-    std::string uinEdit = " 111111";
     std::string caption;
 };
 
-// The bot as the main window wires it: the real client against the project's test server.
+// The bot as the session wires it: the real client against the project's test server.
 class ResponderSession : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,6 +55,7 @@ protected:
         client_.ConvertToPlaintext = true;
         client_.UIN = BotUin;
         client_.Password = "secret";
+        connection_.uinText = " 111111";
     }
 
     void SignOn()
@@ -90,8 +87,11 @@ protected:
     OscarTestServer server_;
     TICQClient client_;
     PhraseTable table_;
+    BotSettings settings_{Utf8ToAnsi("Я умный , но не настолько :)"),
+                          Utf8ToAnsi("Спасибо что меня добавили в контакт лист !")};
+    ConnectionSettings connection_;
     RecordingView view_;
-    Responder responder_{client_, table_, view_};
+    Responder responder_{client_, table_, settings_, connection_, view_};
 };
 
 TEST_F(ResponderSession, LoginIsLoggedAndNamesTheBotInTheCaption)
@@ -128,10 +128,10 @@ TEST_F(ResponderSession, MatchedMessageGetsTheRowsReplyAndFourLogLines)
 TEST_F(ResponderSession, UnmatchedMessageGetsTheDefaultReplyAsItStandsNow)
 {
     ASSERT_NO_FATAL_FAILURE(SignOn());
-    EXPECT_EQ(Exchange("what?")[0].Text, view_.defaultReply);
+    EXPECT_EQ(Exchange("what?")[0].Text, settings_.defaultReply);
     EXPECT_EQ(view_.mainLog, (Lines{"UIN: 222222:", "MSG: what?"}));
 
-    view_.defaultReply.clear();
+    settings_.defaultReply.clear();
     const auto replies = Exchange("still?", 2);
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[1].Text, "");
@@ -175,7 +175,7 @@ TEST_F(ResponderSession, OnlyTheFirstThousandRowsAreAnswered)
     // Nothing went out for it: the next reply is the default one for the next message.
     const auto replies = Exchange("no such row", 2);
     ASSERT_EQ(replies.size(), 2u);
-    EXPECT_EQ(replies[1].Text, view_.defaultReply);
+    EXPECT_EQ(replies[1].Text, settings_.defaultReply);
 }
 
 TEST_F(ResponderSession, AdditionIsLoggedApartAndGreeted)
@@ -184,7 +184,7 @@ TEST_F(ResponderSession, AdditionIsLoggedApartAndGreeted)
     server_.SendAddedYou(333333);
     ASSERT_TRUE(WaitUntil([&] { return !server_.TextMessages().empty(); }));
     EXPECT_EQ(server_.TextMessages()[0].UIN, 333333u);
-    EXPECT_EQ(server_.TextMessages()[0].Text, view_.greeting);
+    EXPECT_EQ(server_.TextMessages()[0].Text, settings_.greeting);
     EXPECT_EQ(view_.additionsLog, Lines{"UIN# 333333"});
     EXPECT_TRUE(view_.mainLog.empty());
 }
@@ -210,10 +210,6 @@ TEST_F(ResponderSession, RefusedLoginLogsTheErrorAndTheFailure)
 
 TEST_F(ResponderSession, SignOnThatNeverFinishesEndsWithTheTimeOutTextAndTheFailure)
 {
-    TICQClient configured;
-    ConfigureResponderClient(configured);
-    EXPECT_EQ(configured.SignOnLimit, ResponderSignOnLimitSeconds);
-
     server_.SetFinishSetup(false);
     client_.SignOnLimit = 1;
     client_.SignOn(0, false);

@@ -4,6 +4,8 @@
 #include "app/AboutForm.h"
 #include "app/AddForm.h"
 #include "app/BotWindows.h"
+#include "bot/BotSession.h"
+#include "bot/CommandLine.h"
 #include "app/ChangeForm.h"
 #include "app/DeleteForm.h"
 #include "app/ExceptionForm.h"
@@ -105,7 +107,10 @@ protected:
         if (qtRussian) {
             QCoreApplication::installTranslator(qtRussian.get());
         }
-        windows = std::make_unique<BotWindows>(std::filesystem::path(folder.path().toStdString()));
+        CommandLineOptions options;
+        options.dataDir = folder.path().toStdString();
+        session = std::make_unique<BotSession>(options);
+        windows = std::make_unique<BotWindows>(*session);
         windows->exitfrm->SetProcessEnd([] {});
         Main().show();
         Main().activateWindow();
@@ -209,6 +214,7 @@ protected:
 
     std::unique_ptr<QTranslator> qtRussian;
     QTemporaryDir folder;
+    std::unique_ptr<BotSession> session;
     std::unique_ptr<BotWindows> windows;
 };
 

@@ -1,0 +1,132 @@
+#include "bot/BotSession.h"
+
+#include "bot/BotLog.h"
+#include "bot/BotSessionView.h"
+#include "bot/CommandLine.h"
+#include "bot/DataDirectory.h"
+#include "bot/Reconnector.h"
+#include "bot/Responder.h"
+#include "icq/ICQClient.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace {
+
+// Where no view listens, what the session reports goes nowhere.
+class NoView : public BotSessionView {
+public:
+    void AppendMainLog(const std::string&) override {}
+    void AppendAdditionsLog(const std::string&) override {}
+    void SetCaption(const std::string&) override {}
+    void ShowRowLimitBox(const std::string&, const std::string&) override {}
+    void PhraseBaseLoaded(const PhraseBaseLoad&) override {}
+    void BotStopped(TSessionEnd) override {}
+};
+
+NoView noView;
+
+std::filesystem::path ProgramDirectory()
+{
+    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+}
+
+}  // namespace
+
+BotSession::BotSession(const CommandLineOptions& options, std::FILE* err)
+    : dataDir_(ChooseDataDirectory(options.dataDir, ProgramDirectory())),
+      dataFolderLock_(dataDir_, err),
+      settings_(HoldsDataFolder() ? LoadBotSettings(dataDir_) : DefaultBotSettings()),
+      client_(std::make_unique<TICQClient>()),
+      view_(&noView)
+{
+    ConfigureClient();
+    connection_ = ConnectionFromCommandLine(options, *client_);
+    ApplyConnectionSettings(*client_, connection_);
+    responder_ = std::make_unique<Responder>(*client_, table_, settings_, connection_, *view_);
+    if (options.reconnect) {
+        reconnector_ = std::make_unique<Reconnector>(
+            *client_, [this](const std::string& line) { view_->AppendMainLog(line); },
+            [this] { Stopped(END_LOGIN_REFUSED); });
+    } else {
+        sessionEnded_ = client_->OnConnectionFailed.Listen([this](TICQClient*, TSessionEnd reason) { Stopped(reason); });
+    }
+}
+
+BotSession::~BotSession() = default;
+
+// The settings the bot runs with beyond the connection's; every other property keeps the
+// client's default.
+void BotSession::ConfigureClient()
+{
+    client_->SetErrorLanguage(LANG_RU);
+    TICQClient::SetPortRangeFirst(3000);
+    TICQClient::SetPortRangeLast(50000);
+    client_->ConvertToPlaintext = true;
+    client_->ConnectionTimeout = 0;
+    client_->SignOnLimit = SignOnLimitSeconds;
+}
+
+void BotSession::SetView(BotSessionView* view)
+{
+    view_ = view != nullptr ? view : &noView;
+    // The old responder takes its handlers off the client before the new one puts its own there.
+    responder_.reset();
+    responder_ = std::make_unique<Responder>(*client_, table_, settings_, connection_, *view_);
+}
+
+void BotSession::LoadPhraseBase()
+{
+    if (!HoldsDataFolder()) {
+        return;
+    }
+    view_->PhraseBaseLoading();
+    const PhraseBaseLoad loaded = table_.Load(dataDir_);
+    view_->PhraseBaseLoaded(loaded);
+}
+
+PhraseBaseSave BotSession::SavePhraseBase()
+{
+    if (!HoldsDataFolder()) {
+        PhraseBaseSave refused;
+        refused.failure = DataFolderProblem();
+        return refused;
+    }
+    return table_.Save(dataDir_);
+}
+
+void BotSession::SetSettings(const BotSettings& settings)
+{
+    settings_ = settings;
+}
+
+bool BotSession::SaveSettings()
+{
+    const bool saved = HoldsDataFolder() && SaveBotSettings(dataDir_, settings_);
+    if (!saved) {
+        qCWarning(lcBot) << "parrox.ini could not be written in" << dataDir_.c_str()
+                         << "- the replies hold for this run only";
+    }
+    return saved;
+}
+
+void BotSession::SignOn(const ConnectionSettings& settings)
+{
+    connection_ = settings;
+    ApplyConnectionSettings(*client_, connection_);
+    SignOn();
+}
+
+void BotSession::SignOn()
+{
+    qCDebug(lcBot).noquote() << "signing on as" << connection_.uin << "at"
+                             << ServerAddressText(connection_.server).c_str() << "through"
+                             << (connection_.proxy ? ProxySettingText(*connection_.proxy) : "no proxy").c_str();
+    client_->SignOn(0, false);
+}
+
+void BotSession::Stopped(TSessionEnd reason)
+{
+    qCDebug(lcBot) << "the bot stops:" << SessionEndName(reason);
+    view_->BotStopped(reason);
+}
