@@ -14,7 +14,7 @@ namespace {
 using Clock = TRateLimiter::Clock;
 using std::chrono::milliseconds;
 
-// A timer that waited longer than this would have nothing left to wait for.
+// About 35 years: a hostile window or level cannot push a moment past the clock's range.
 constexpr uint64_t LongestWait = uint64_t{1} << 40;
 
 uint32_t SnacOfFrame(const std::string& Frame)
@@ -30,34 +30,35 @@ uint64_t Window(const TRateClass& Class)
     return std::max<uint64_t>(Class.WindowSize, 1);
 }
 
-// The level a SNAC sent at Now gives the class: (w - 1) x level fits 64 bits, and a sum that would
-// not fit is far above any maximum.
-uint32_t LevelAfter(const TRateClass& Class, uint32_t Level, Clock::time_point Last, Clock::time_point Now)
+}  // namespace
+
+// (w - 1) x level fits 64 bits, and a sum that would not is far above any maximum.
+uint32_t TRateLimiter::ClassState::LevelAt(Clock::time_point When) const
 {
     const uint64_t Elapsed = static_cast<uint64_t>(std::max<int64_t>(
-        std::chrono::duration_cast<milliseconds>(Now - Last).count(), 0));
-    const uint64_t Kept = (Window(Class) - 1) * Level;
+        std::chrono::duration_cast<milliseconds>(When - Last).count(), 0));
+    const uint64_t Kept = (Window(Params) - 1) * Level;
     if (Elapsed > std::numeric_limits<uint64_t>::max() - Kept)
-        return Class.MaxLevel;
-    return static_cast<uint32_t>(std::min<uint64_t>((Kept + Elapsed) / Window(Class), Class.MaxLevel));
+        return Params.MaxLevel;
+    return static_cast<uint32_t>(std::min<uint64_t>((Kept + Elapsed) / Window(Params), Params.MaxLevel));
 }
 
-bool Allows(const TRateClass& Class, uint32_t Level)
+bool TRateLimiter::ClassState::AllowsAt(Clock::time_point When) const
 {
-    return Level > Class.AlertLevel || Level >= Class.MaxLevel;
+    const uint32_t After = LevelAt(When);
+    return After > Params.AlertLevel || After >= Params.MaxLevel;
 }
 
-// The first moment a SNAC of the class is allowed: the level after it is floor(((w - 1) x L + t) / w),
-// above the alert level once (w - 1) x L + t >= w x (alert + 1), at the maximum once it is >= w x max.
-Clock::time_point AllowedFrom(const TRateClass& Class, uint32_t Level, Clock::time_point Last)
+// The level after a SNAC is floor(((w - 1) x L + t) / w): above the alert level once
+// (w - 1) x L + t >= w x (alert + 1), at the maximum once it is >= w x max.
+Clock::time_point TRateLimiter::ClassState::AllowedFrom() const
 {
-    const uint64_t Kept = (Window(Class) - 1) * Level;
-    const uint64_t Needed = std::min(Window(Class) * (uint64_t{Class.AlertLevel} + 1), Window(Class) * Class.MaxLevel);
+    const uint64_t Kept = (Window(Params) - 1) * Level;
+    const uint64_t Needed =
+        std::min(Window(Params) * (uint64_t{Params.AlertLevel} + 1), Window(Params) * Params.MaxLevel);
     const uint64_t Wait = Needed > Kept ? std::min(Needed - Kept, LongestWait) : 0;
     return Last + milliseconds(Wait);
 }
-
-}  // namespace
 
 TRateLimiter::TRateLimiter(std::function<Clock::time_point()> Now) : Now(std::move(Now))
 {
@@ -127,6 +128,17 @@ void TRateLimiter::Send(std::string Frame, uint32_t Contact)
     } else {
         Queue.push_back(WaitingFrame{std::move(Frame), Snac, Contact, Sent});
     }
+    // A frame whose class is shut only needs the timer to cover it: under a flood, what waits is
+    // not searched again for every frame that joins it.
+    const ClassState& State = Classes.at(ClassIdOf(Snac));
+    if (!State.AllowsAt(Sent)) {
+        Clock::time_point Due = State.AllowedFrom();
+        if (Contact != 0)
+            Due = std::min(Due, Sent + ContactTimeout);
+        if (!Timer.isActive() || Due < ScheduledFor)
+            Schedule(Due, Sent);
+        return;
+    }
     ReleaseDue();
 }
 
@@ -141,7 +153,7 @@ void TRateLimiter::ReleaseDue()
         Released = false;
         for (auto& [Id, State] : Classes) {
             const Entry Next = NextOf(Id);
-            if (Next != Queue.end() && Allows(State.Params, LevelAfter(State.Params, State.Level, State.Last, Due))) {
+            if (Next != Queue.end() && State.AllowsAt(Due)) {
                 Release(Next, State, Due);
                 Released = true;
                 break;
@@ -159,7 +171,7 @@ std::optional<Clock::time_point> TRateLimiter::NextDue() const
     const auto Earlier = [&](Clock::time_point When) { Due = Due ? std::min(*Due, When) : When; };
     for (const WaitingFrame& Waiting : Queue) {
         const ClassState& State = Classes.at(ClassIdOf(Waiting.Snac));
-        Earlier(AllowedFrom(State.Params, State.Level, State.Last));
+        Earlier(State.AllowedFrom());
         if (Waiting.Contact != 0)
             Earlier(Waiting.Since + ContactTimeout);
     }
@@ -221,7 +233,7 @@ void TRateLimiter::MarkServed(uint32_t Contact, Clock::time_point When)
 // consistent queue.
 void TRateLimiter::Release(Entry Frame, ClassState& Class, Clock::time_point When)
 {
-    Class.Level = LevelAfter(Class.Params, Class.Level, Class.Last, When);
+    Class.Level = Class.LevelAt(When);
     Class.Last = When;
     if (Frame->Contact != 0)
         MarkServed(Frame->Contact, When);
@@ -267,11 +279,16 @@ void TRateLimiter::Drop(const WaitingFrame& Frame, const char* Why)
 void TRateLimiter::Reschedule(Clock::time_point When)
 {
     const std::optional<Clock::time_point> Due = NextDue();
-    if (!Due) {
+    if (Due)
+        Schedule(*Due, When);
+    else
         Timer.stop();
-        return;
-    }
-    // Rounded up: a timer that fires a millisecond early finds nothing allowed yet.
-    const auto Wait = std::chrono::ceil<milliseconds>(std::max(*Due - When, Clock::duration::zero()));
+}
+
+void TRateLimiter::Schedule(Clock::time_point Due, Clock::time_point When)
+{
+    ScheduledFor = Due;
+    // Rounded up: a timer that fired a millisecond early would find nothing allowed yet.
+    const auto Wait = std::chrono::ceil<milliseconds>(std::max(Due - When, Clock::duration::zero()));
     Timer.start(static_cast<int>(std::min<int64_t>(Wait.count(), INT_MAX)));
 }

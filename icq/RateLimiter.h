@@ -68,8 +68,14 @@ public:
 private:
     struct ClassState {
         TRateClass Params;
-        uint32_t Level = 0;
+        uint32_t Level = 0;  // as of its last SNAC
         Clock::time_point Last;
+
+        // The level a SNAC sent at When leaves.
+        uint32_t LevelAt(Clock::time_point When) const;
+        bool AllowsAt(Clock::time_point When) const;
+        // The first moment that allows a SNAC.
+        Clock::time_point AllowedFrom() const;
     };
     struct WaitingFrame {
         std::string Frame;
@@ -88,7 +94,9 @@ private:
     void ReleaseAll();
     void DropExpired(Clock::time_point Now);
     void Drop(const WaitingFrame& Frame, const char* Why);
-    void Reschedule(Clock::time_point Now);
+    // The timer for the next work, or for Due, from the moment When.
+    void Reschedule(Clock::time_point When);
+    void Schedule(Clock::time_point Due, Clock::time_point When);
 
     std::function<Clock::time_point()> Now;
     std::map<uint16_t, ClassState> Classes;
@@ -100,4 +108,5 @@ private:
     std::deque<std::pair<Clock::time_point, uint32_t>> ServedOrder;
     uint64_t DropCount = 0;
     QTimer Timer;
+    Clock::time_point ScheduledFor;  // while the timer runs
 };
