@@ -37,7 +37,8 @@ uint32_t RandomBelow(uint32_t Limit)
 }  // namespace
 
 TICQClient::TICQClient()
-    : Net(std::make_unique<TICQNet>()), Rates(std::make_unique<TRateLimiter>()), Timer(std::make_unique<TMyTimer>()), SignOnTimer(std::make_unique<TMyTimer>())
+    : Net(std::make_unique<TICQNet>()), Rates(std::make_unique<TRateLimiter>()), Timer(std::make_unique<TMyTimer>()),
+      SignOnTimer(std::make_unique<TMyTimer>())
 {
     SetPortRange(3000, 50000);
     Net->OnNetError = [this](TICQNet*, TErrorType Type, std::string Text, int Number) {

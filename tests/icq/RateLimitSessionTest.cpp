@@ -113,6 +113,19 @@ TEST_F(RateLimitedSession, SequenceNumbersStayUnbrokenWhileFramesWait)
     }
 }
 
+// The server's notice lowers the message class to 1990, just after the set-up's last SNAC: a reply
+// now waits until 80 x 2001 - 79 x 1990 = 2870 ms after that SNAC.
+TEST_F(RateLimitedSession, ARateChangeNoticeHoldsTheNextReplyBack)
+{
+    const Clock::time_point asked = Clock::now();
+    Server.SendSnac(SnacRateChange, 0,
+                    BytesOf("00 02 | 00 01 | 00 00 00 50 | 00 00 09 C4 | 00 00 07 D0 | 00 00 05 DC | 00 00 03 20 | "
+                            "00 00 07 C6 | 00 00 17 70 | 00 00 00 00 | 00"));
+    Server.SendChannel1Message(1001, "after the notice");
+    ASSERT_TRUE(WaitFor([&] { return Server.TextMessageCount() == 1; }));
+    EXPECT_GE(Server.TextMessages().front().Arrived - asked, std::chrono::milliseconds(2000));
+}
+
 // A client without a keeper, as the bot was: the cookie, the rate request, then 200 message SNACs
 // written at once. The server refuses what comes below the limit and drops the session below the
 // disconnect level, as a real server does.
