@@ -20,12 +20,6 @@ void BeginSignOnFrame(TPacketBuffer& buffer, uint16_t& flapSeq)
     WriteIntBE(buffer, SignOnProtocolVersion, 4);
 }
 
-void BuildBareSnac(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t snac)
-{
-    BeginSnac(buffer, flapSeq, snac);
-    EndFlap(buffer);
-}
-
 void WriteTlvBuffer(TPacketBuffer& buffer, uint16_t type, const TPacketBuffer& value)
 {
     WriteTlvRaw(buffer, type, value.Pos, value.Data);
@@ -122,11 +116,6 @@ void BuildFamilyVersions(TPacketBuffer& buffer, uint16_t& flapSeq)
     EndFlap(buffer);
 }
 
-void BuildRateRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
-{
-    BuildBareSnac(buffer, flapSeq, SnacRateRequest);
-}
-
 void BuildRateAck(TPacketBuffer& buffer, uint16_t& flapSeq)
 {
     BeginSnac(buffer, flapSeq, SnacRateAck);
@@ -134,31 +123,6 @@ void BuildRateAck(TPacketBuffer& buffer, uint16_t& flapSeq)
         WriteIntBE(buffer, rateClass, 2);
     }
     EndFlap(buffer);
-}
-
-void BuildOwnInfoRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
-{
-    BuildBareSnac(buffer, flapSeq, SnacOwnInfoRequest);
-}
-
-void BuildLocationRightsRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
-{
-    BuildBareSnac(buffer, flapSeq, SnacLocationRightsRequest);
-}
-
-void BuildBuddyRightsRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
-{
-    BuildBareSnac(buffer, flapSeq, SnacBuddyRightsRequest);
-}
-
-void BuildMessageParamsRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
-{
-    BuildBareSnac(buffer, flapSeq, SnacMessageParamsRequest);
-}
-
-void BuildPrivacyRightsRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
-{
-    BuildBareSnac(buffer, flapSeq, SnacPrivacyRightsRequest);
 }
 
 void BuildSetMessageParams(TPacketBuffer& buffer, uint16_t& flapSeq)

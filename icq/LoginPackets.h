@@ -2,6 +2,7 @@
 
 #include "common/ICQTypes.h"
 #include "wire/PacketBuffer.h"
+#include "wire/ProtocolConstants.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,14 +23,24 @@ void BuildHelloPacket(TPacketBuffer& buffer, uint16_t& flapSeq);
 void BuildEmptySignOnFrame(TPacketBuffer& buffer, uint16_t& flapSeq);
 void BuildSignOffFrame(TPacketBuffer& buffer, uint16_t& flapSeq);
 
+// The set-up requests that carry nothing but their SNAC: one frame holding the header alone.
+template <uint32_t Snac>
+void BuildBareRequest(TPacketBuffer& buffer, uint16_t& flapSeq)
+{
+    BeginSnac(buffer, flapSeq, Snac);
+    EndFlap(buffer);
+}
+
+// Each bare request by name, in the order the set-up sends them.
+inline constexpr auto& BuildRateRequest = BuildBareRequest<SnacRateRequest>;
+inline constexpr auto& BuildOwnInfoRequest = BuildBareRequest<SnacOwnInfoRequest>;
+inline constexpr auto& BuildLocationRightsRequest = BuildBareRequest<SnacLocationRightsRequest>;
+inline constexpr auto& BuildBuddyRightsRequest = BuildBareRequest<SnacBuddyRightsRequest>;
+inline constexpr auto& BuildMessageParamsRequest = BuildBareRequest<SnacMessageParamsRequest>;
+inline constexpr auto& BuildPrivacyRightsRequest = BuildBareRequest<SnacPrivacyRightsRequest>;
+
 void BuildFamilyVersions(TPacketBuffer& buffer, uint16_t& flapSeq);
-void BuildRateRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
 void BuildRateAck(TPacketBuffer& buffer, uint16_t& flapSeq);
-void BuildOwnInfoRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
-void BuildLocationRightsRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
-void BuildBuddyRightsRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
-void BuildMessageParamsRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
-void BuildPrivacyRightsRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
 void BuildSetMessageParams(TPacketBuffer& buffer, uint16_t& flapSeq);
 void BuildSetUserInfo(TPacketBuffer& buffer, uint16_t& flapSeq);
 void BuildAddContact(TPacketBuffer& buffer, uint16_t& flapSeq, std::string_view uin);

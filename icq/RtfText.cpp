@@ -22,6 +22,29 @@ bool IsBraceOrBackslash(char c)
     return c == '\\' || c == '{' || c == '}';
 }
 
+// The brace count of a run of RTF, taken a character at a time: a backslash escapes what follows
+// it (a second one undoes that), and only an unescaped brace opens or closes a group.
+class BraceDepth {
+public:
+    explicit BraceDepth(int depth) : depth_(depth) {}
+
+    int Step(char c)
+    {
+        if (c == '\\') {
+            escaped_ = !escaped_;
+        } else if ((c == '{' || c == '}') && !escaped_) {
+            depth_ += c == '{' ? 1 : -1;
+        } else {
+            escaped_ = false;
+        }
+        return depth_;
+    }
+
+private:
+    int depth_;
+    bool escaped_ = false;
+};
+
 // Steps over a group nested too deep to parse, token by token as the parser would, without recursion.
 void SkipTooDeepGroup(std::string_view text, size_t& pos)
 {
@@ -169,21 +192,15 @@ bool IsBalancedRtf(std::string_view text, std::string& workingCopy)
     }
     workingCopy.clear();
     workingCopy.reserve(text.size());
+    BraceDepth braces(0);
     int depth = 0;
-    bool escaped = false;
     for (size_t i = 0; i < text.size() && depth >= 0; ++i) {
         const char c = text[i];
         if (c == '\r' || c == '\n') {
             continue;
         }
         workingCopy += c;
-        if (c == '\\') {
-            escaped = !escaped;
-        } else if ((c == '{' || c == '}') && !escaped) {
-            depth += c == '{' ? 1 : -1;
-        } else {
-            escaped = false;
-        }
+        depth = braces.Step(c);
     }
     return depth == 0;
 }
@@ -197,22 +214,15 @@ std::string ParseRtfGroup(std::string_view workingCopy, size_t& position)
 
 void SkipRtfDestination(std::string_view workingCopy, size_t& position)
 {
+    BraceDepth braces(1);
     int depth = 1;
-    bool escaped = false;
     while (depth > 0) {
         ++position;
         if (position >= workingCopy.size()) {
             position = workingCopy.size();
             return;
         }
-        const char c = workingCopy[position];
-        if (c == '\\') {
-            escaped = !escaped;
-        } else if ((c == '{' || c == '}') && !escaped) {
-            depth += c == '{' ? 1 : -1;
-        } else {
-            escaped = false;
-        }
+        depth = braces.Step(workingCopy[position]);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ICQTypes.h"
+#include "icq/UserProfile.h"
 
 #include <QDateTime>
 
@@ -131,26 +132,17 @@ struct TStoredMessagesEndRecord {};
 
 // ---- Replies of the other services ----
 // The seven full-information replies carry the echoed request sequence; the client finds the UIN.
-struct TGeneralInfoRecord {
+// The two profile parts name the country and the languages.
+struct TGeneralInfoRecord : TGeneralProfile<std::string> {
     uint16_t Seq = 0;
-    std::string NickName, FirstName, LastName, Email, City, State, Phone, Fax, Street, Cellular, Zip, Country;
-    uint8_t TimeZone = 0;
-    bool PublishEmail = false;
 };
 struct TWorkInfoRecord {
     uint16_t Seq = 0;
     std::string WCity, WState, WPhone, WFax, WAddress, WZip, WCountry, WCompany, WDepartment, WPosition,
         WOccupation, WHomePage;
 };
-struct TMoreInfoRecord {
+struct TMoreInfoRecord : TMoreProfile<std::string> {
     uint16_t Seq = 0;
-    uint16_t Age = 0;
-    uint8_t Gender = 0;
-    std::string HomePage;
-    uint16_t BirthYear = 0;
-    uint16_t BirthMonth = 0;
-    uint16_t BirthDay = 0;
-    std::string Lang1, Lang2, Lang3;
 };
 struct TAboutInfoRecord {
     uint16_t Seq = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "icq/UserProfile.h"
 #include "wire/PacketBuffer.h"
 
 #include <QDateTime>
@@ -16,36 +17,10 @@
 // Windows-1251 bytes as the service's information requests carry them, except where a builder
 // says UTF-8.
 
-// The own profile's general part, as SetGeneralInfo sends it.
-struct TGeneralInfo {
-    std::string NickName;
-    std::string FirstName;
-    std::string LastName;
-    std::string Email;
-    std::string City;
-    std::string State;
-    std::string Phone;
-    std::string Fax;
-    std::string Street;
-    std::string Cellular;
-    std::string Zip;
-    uint16_t Country = 0;  // the country code of the user-information tables
-    uint8_t TimeZone = 0;
-    bool PublishEmail = false;
-};
-
-// The own profile's further part, as SetMoreInfo sends it; languages are codes of the tables.
-struct TMoreInfo {
-    uint16_t Age = 0;
-    uint8_t Gender = 0;
-    std::string HomePage;
-    uint16_t BirthYear = 0;
-    uint8_t BirthMonth = 0;
-    uint8_t BirthDay = 0;
-    uint8_t Lang1 = 0;
-    uint8_t Lang2 = 0;
-    uint8_t Lang3 = 0;
-};
+// The own profile's two parts as SetGeneralInfo and SetMoreInfo send them: the country and the
+// languages as codes of the user-information tables.
+using TGeneralInfo = TGeneralProfile<uint16_t>;
+using TMoreInfo = TMoreProfile<uint8_t>;
 
 void BuildFullInfoRequest(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t ownUin, uint16_t& metaSeq,
                           uint32_t uin);

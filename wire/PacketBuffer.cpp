@@ -9,10 +9,10 @@ namespace {
 
 constexpr int MaxByteTextLength = 0xFF;
 
-// Bytes outside the record read as zero, so no reader can reach past Data.
+// Bytes past the loaded data and outside the record read as zero, so no reader can reach past Data.
 uint8_t ByteAt(const TPacketBuffer& buffer, int index)
 {
-    return index < PacketCapacity ? buffer.Data[index] : 0;
+    return index < std::min<int>(buffer.End, PacketCapacity) ? buffer.Data[index] : 0;
 }
 
 // Pos saturates rather than wrapping, so a parser can never be sent back to the start.
@@ -57,7 +57,7 @@ void LoadPacket(TPacketBuffer& buffer, const void* bytes, std::size_t count)
 {
     count = std::min<std::size_t>(count, PacketCapacity);
     std::memcpy(buffer.Data, bytes, count);
-    std::memset(buffer.Data + count, 0, PacketCapacity - count);
+    buffer.End = static_cast<uint16_t>(count);
     buffer.Pos = 0;
 }
 
@@ -240,7 +240,7 @@ std::string ReadRun(TPacketBuffer& buffer, int32_t count)
 {
     std::string text;
     while (count > 0 && buffer.Pos < PacketCapacity) {
-        text.push_back(static_cast<char>(buffer.Data[buffer.Pos]));
+        text.push_back(static_cast<char>(ByteAt(buffer, buffer.Pos)));
         ++buffer.Pos;
         --count;
         if (buffer.Pos > ReadLimit) {

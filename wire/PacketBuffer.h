@@ -23,14 +23,18 @@ constexpr int ReadLimit = 8100;
 constexpr int FlapHeaderSize = 6;
 constexpr int SnacHeaderSize = 10;
 
-// Zero-filled on declaration, so reading past copied-in data yields zero bytes.
+// Only the bytes a packet uses are ever written: a builder fills Data from Pos 0 and sends its
+// first Pos bytes; LoadPacket copies a received packet in and sets End there. The readers take
+// every byte from End on as zero, so reading past copied-in data yields zero bytes.
 struct TPacketBuffer {
-    TPacketBuffer() : Data{} {}
-    // Holds what LoadPacket puts in, each byte written once.
+    // Left unfilled for a builder to write.
+    TPacketBuffer() {}
+    // Holds what LoadPacket puts in.
     TPacketBuffer(const void* bytes, std::size_t count);
 
     uint8_t Data[PacketCapacity];
     uint16_t Pos = 0;
+    uint16_t End = PacketCapacity;
 };
 
 struct TFlapHeader {
@@ -61,7 +65,8 @@ constexpr uint16_t SubTypeOf(uint32_t snac)
     return static_cast<uint16_t>(snac);
 }
 
-// Copies in at most PacketCapacity bytes, zeroes the rest of the record and sets Pos to 0, ready to parse.
+// Copies in at most PacketCapacity bytes, ends the readable data after them and sets Pos to 0,
+// ready to parse.
 void LoadPacket(TPacketBuffer& buffer, const void* bytes, std::size_t count);
 
 void ResetPacket(TPacketBuffer& buffer);

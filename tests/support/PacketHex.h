@@ -15,7 +15,7 @@ std::string HexOf(std::string_view bytes);
 std::string HexOf(const TPacketBuffer& buffer);  // the first Pos bytes
 
 std::string BytesOf(std::string_view golden);
-// A parse-ready record holding the golden bytes (zeroed elsewhere, Pos 0).
+// A parse-ready record holding the golden bytes (the rest reads as zero, Pos 0).
 void LoadGolden(TPacketBuffer& buffer, std::string_view golden);
 
 }  // namespace parrox::test

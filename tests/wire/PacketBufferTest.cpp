@@ -361,6 +361,19 @@ TEST(LoadPacketTest, ClearsWhatAnEarlierPacketLeft)
     EXPECT_EQ(ReadIntBE(buffer, 4), 0x55000000u);
 }
 
+TEST(LoadPacketTest, BytesAnEarlierUseLeftReadAsZeroPastTheData)
+{
+    TPacketBuffer buffer;
+    std::fill(std::begin(buffer.Data), std::end(buffer.Data), 'z');
+    LoadGolden(buffer, "61 62");
+    EXPECT_EQ(ReadRun(buffer, 4), std::string("ab\0\0", 4));
+    buffer.Pos = 100;
+    EXPECT_EQ(ReadIntLE(buffer, 4), 0u);
+    EXPECT_EQ(ReadByteText(buffer), "");
+    buffer.Pos = PacketCapacity - 4;
+    EXPECT_EQ(ReadSnacHeader(buffer).Family, 0);
+}
+
 TEST(LoadPacketTest, KeepsOnlyWhatTheRecordHolds)
 {
     const std::string oversized(PacketCapacity + 100, 'o');
