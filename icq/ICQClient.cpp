@@ -274,7 +274,8 @@ void TICQClient::CopySettings()
 
 void TICQClient::SendPacket(const TPacketBuffer& Packet, uint32_t Contact)
 {
-    if (!Rates->Active() || Packet.Data[1] != FlapChannelSnac) {
+    const bool IsSnac = Packet.Pos >= FlapHeaderSize + SnacHeaderSize && Packet.Data[1] == FlapChannelSnac;
+    if (!Rates->Active() || !IsSnac) {
         Net->SendFrame(Packet.Data, Packet.Pos);
         return;
     }
