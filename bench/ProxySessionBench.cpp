@@ -93,6 +93,8 @@ ProxyUnderTest StartProxy(Mode mode, const OscarTestServer& server, TICQClient& 
 void BM_ProxySession(benchmark::State& state, Mode mode)
 {
     OscarTestServer server;
+    // The proxies' own speed: a server that announces no rate classes lets every reply go at once.
+    server.SetRates(parrox::test::OscarRates::None);
     TICQClient client;
     PointAtServer(server, client);
     client.OnMessageRecv = [](TICQClient* sender, std::string, std::string uin) {

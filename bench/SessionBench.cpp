@@ -27,6 +27,8 @@ struct AnsweringBot {
     AnsweringBot()
     {
         QObject::connect(&Arrivals, &QSocketNotifier::activated, [this] { ForgetArrivals(); });
+        // The engine's own speed: a server that announces no rate classes lets every reply go at once.
+        Server.SetRates(parrox::test::OscarRates::None);
         PointAtServer(Server, Client);
         Client.OnMessageRecv = [](TICQClient* sender, std::string, std::string uin) {
             sender->SendText(static_cast<uint32_t>(std::stoul(uin)), "reply");

@@ -32,6 +32,8 @@ void BM_FloodMemory(benchmark::State& state)
     QTemporaryDir folder;
     parrox::test::OscarTestServer server;
     server.AcceptAccount(BenchUin, "secret");
+    // The window's own speed: a server that announces no rate classes lets every reply go at once.
+    server.SetRates(parrox::test::OscarRates::None);
     CommandLineOptions options;
     options.dataDir = folder.path().toStdString();
     options.server = ServerAddress{"127.0.0.1", server.LoginPort()};

@@ -11,6 +11,8 @@
 #include "icq/LoginPackets.h"
 #include "icq/MessagePackets.h"
 #include "icq/MyTimer.h"
+#include "icq/RateInfo.h"
+#include "icq/RateLimiter.h"
 #include "icq/ServerMessageParser.h"
 #include "transport/ListenPorts.h"
 #include "wire/PacketBuffer.h"
@@ -40,6 +42,7 @@ uint32_t RandomBelow(uint32_t Limit)
 TICQClient::TICQClient()
     : Net(std::make_unique<TICQNet>()),
       Directory(std::make_unique<TDirectoryServices>(*this)),
+      Rates(std::make_unique<TRateLimiter>()),
       Timer(std::make_unique<TMyTimer>()),
       SignOnTimer(std::make_unique<TMyTimer>())
 {
@@ -53,6 +56,10 @@ TICQClient::TICQClient()
     Net->OnNetConnectError = [this](TICQNet*) { HandleConnectFailed(std::exchange(NetFailure, END_CONNECTION_LOST)); };
     Net->OnFrameDump = [this](TICQNet*, const void* Buffer, uint32_t Length, bool Incoming) {
         HandleFrameDump(Buffer, Length, Incoming);
+    };
+    Rates->OnRelease = [this](std::string& Frame) {
+        RenumberFlap(std::span(reinterpret_cast<uint8_t*>(Frame.data()), Frame.size()), FlapSeq);
+        Net->SendFrame(Frame.data(), Frame.size());
     };
     Timer->SetOnTimer([this](TMyTimer*) { HandleTimeout(); });
     Timer->SetEnabled(false);
@@ -98,8 +105,14 @@ void TICQClient::SetErrorLanguage(TICQLangType Language)
     Net->ErrorLanguage = Language;
 }
 
+uint64_t TICQClient::RateLimitDrops() const
+{
+    return Rates->Dropped();
+}
+
 void TICQClient::SignOn(uint32_t NewStatus, bool Birthday)
 {
+    Rates->Stop();
     MetaSeq = 2;
     Cookie.clear();
     FirstConnection = true;
@@ -126,7 +139,7 @@ void TICQClient::SendText(uint32_t ToUIN, const std::string& Msg)
     }
     TPacketBuffer Packet;
     BuildTextMessage(Packet, 0, NewMessageCookieLow(), FlapSeq, Msg, ToUIN);
-    SendPacket(Packet);
+    SendPacket(Packet, ToUIN);
 }
 
 void TICQClient::RequestInfo(uint32_t ToUIN)
@@ -224,9 +237,37 @@ void TICQClient::CopySettings()
     Net->ErrorLanguage = FErrorLanguage;
 }
 
-void TICQClient::SendPacket(const TPacketBuffer& Packet)
+void TICQClient::SendPacket(const TPacketBuffer& Packet, uint32_t Contact)
 {
-    Net->SendFrame(Packet.Data, Packet.Pos);
+    const bool IsSnac = Packet.Pos >= FlapHeaderSize + SnacHeaderSize && Packet.Data[1] == FlapChannelSnac;
+    if (!Rates->Active() || !IsSnac) {
+        Net->SendFrame(Packet.Data, Packet.Pos);
+        return;
+    }
+    // The frame gives its sequence number back and takes the next one when it goes out, so the
+    // numbers stay in order on the wire however long it waits.
+    FlapSeq = FlapSequence(std::span(Packet.Data, Packet.Pos));
+    Rates->Send(std::string(reinterpret_cast<const char*>(Packet.Data), Packet.Pos), Contact);
+}
+
+void TICQClient::StartRateLimits(const uint8_t* Data, uint16_t Length)
+{
+    const TRateInfo Info = DecodeRateInfo(Data, Length);
+    if (Info.DropReason)
+        qCWarning(lcIcq, "rate information not understood, nothing is limited: %s", Info.DropReason);
+    Rates->Start(Info);
+}
+
+void TICQClient::ChangeRateLimits(const uint8_t* Data, uint16_t Length)
+{
+    const TRateChange Change = DecodeRateChange(Data, Length);
+    if (Change.DropReason) {
+        qCDebug(lcIcq, "rate change ignored: %s", Change.DropReason);
+        return;
+    }
+    qCDebug(lcIcq, "rate change %u of class %u: level %u", unsigned{Change.Code}, unsigned{Change.Class.Id},
+            Change.Class.CurrentLevel);
+    Rates->Change(Change.Class);
 }
 
 void TICQClient::ReportError(TErrorType ErrorType, int TextNumber)
@@ -361,7 +402,11 @@ void TICQClient::HandleSnac(const uint8_t* Data, uint16_t Length)
         SendPacket(Packet);
         break;
     case SnacServerRates:
+        StartRateLimits(Data, Length);
         RequestSessionParameters();
+        break;
+    case SnacRateChange:
+        ChangeRateLimits(Data, Length);
         break;
     case SnacPrivacyRights:
         FinishSetup();
@@ -431,7 +476,7 @@ void TICQClient::SendPeerAck(const TPeerAckRequest& Ack)
 {
     TPacketBuffer Packet;
     BuildPeerAck(Packet, FlapSeq, Ack.CookieAndChannel, Ack.UIN, Ack.ExtensionHead, Ack.Type, AutoAwayMessage);
-    SendPacket(Packet);
+    SendPacket(Packet, static_cast<uint32_t>(TextToInt64(Ack.UIN)));
 }
 
 void TICQClient::DeleteStoredMessages()
@@ -515,6 +560,7 @@ void TICQClient::RelayError(TErrorType ErrorType, const std::string& ErrorMsg, i
 void TICQClient::HandleConnectFailed(TSessionEnd Reason)
 {
     LoggedIn = false;
+    Rates->Stop();
     StopSignOnTimers();
     if (OnConnectionFailed)
         OnConnectionFailed(this, Reason);

@@ -18,6 +18,7 @@ class TDirectControl;
 class TDirectoryServices;
 class TICQNet;
 class TMyTimer;
+class TRateLimiter;
 struct TFlapHeader;
 struct TPacketBuffer;
 
@@ -107,6 +108,10 @@ public:
     // ---- Read-only state ----
     bool IsLoggedIn() const { return LoggedIn; }
     const std::string& GetLastError() const { return LastError; }
+    // SNACs that waited for their rate class and were dropped (each also a warning in the
+    // parrox.icq log): replaced by a newer one to the same contact, waited too long, too many
+    // waiting, or the session ended.
+    uint64_t RateLimitDrops() const;
 
     // ---- Events: the first parameter is the sending client. Each has one handler that its owner
     // assigns, and listeners that others add with Listen; an event with neither is skipped ----
@@ -204,7 +209,11 @@ private:
     friend class TDirectoryServices;
 
     void CopySettings();
-    void SendPacket(const TPacketBuffer& Packet);
+    // Once the server has announced its rate classes, a SNAC goes through the rate keeper;
+    // `Contact` is the UIN it is addressed to, 0 for none.
+    void SendPacket(const TPacketBuffer& Packet, uint32_t Contact = 0);
+    void StartRateLimits(const uint8_t* Data, uint16_t Length);
+    void ChangeRateLimits(const uint8_t* Data, uint16_t Length);
     void ReportError(TErrorType ErrorType, int TextNumber);
     void HandleFrame(const TFlapHeader& Header, const uint8_t* Data);
     void HandleHello(uint16_t Length);
@@ -244,6 +253,7 @@ private:
 
     std::unique_ptr<TICQNet> Net;
     std::unique_ptr<TDirectoryServices> Directory;  // sends over this session and raises its events
+    std::unique_ptr<TRateLimiter> Rates;  // service SNACs, between the rate information and the session's end
     std::unique_ptr<TDirectControl> DirectControl;  // from SignOn on, unless DisableDirectConnections
     bool FirstConnection = false;
     uint16_t FlapSeq = 0;

@@ -194,6 +194,22 @@ void BeginSnac(TPacketBuffer& buffer, uint16_t& sequence, uint32_t snac, uint32_
     WriteSnacHeader(buffer, FamilyOf(snac), SubTypeOf(snac), 0, requestId);
 }
 
+uint16_t FlapSequence(std::span<const uint8_t> frame)
+{
+    if (frame.size() < FlapHeaderSize)
+        return 0;
+    return static_cast<uint16_t>(frame[2] << 8 | frame[3]);
+}
+
+void RenumberFlap(std::span<uint8_t> frame, uint16_t& sequence)
+{
+    if (frame.size() < FlapHeaderSize)
+        return;
+    frame[2] = static_cast<uint8_t>(sequence >> 8);
+    frame[3] = static_cast<uint8_t>(sequence);
+    ++sequence;
+}
+
 uint32_t ReadIntBE(TPacketBuffer& buffer, uint8_t size)
 {
     if (size == 0 || buffer.Pos > ReadLimit) {

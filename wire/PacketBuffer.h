@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -88,6 +89,12 @@ void WriteSnacHeader(TPacketBuffer& buffer, uint16_t family, uint16_t subType, u
                      uint32_t requestId);
 // The start of every SNAC frame: BeginFlap on the SNAC channel, then the header with flags 0.
 void BeginSnac(TPacketBuffer& buffer, uint16_t& sequence, uint32_t snac, uint32_t requestId = 0);
+
+// The sequence number of a whole frame, and the next one of `sequence` written into it (advancing
+// the counter): a frame that goes out later than it was built is numbered when it goes. A frame
+// shorter than its header has no number: 0, and nothing written.
+uint16_t FlapSequence(std::span<const uint8_t> frame);
+void RenumberFlap(std::span<uint8_t> frame, uint16_t& sequence);
 
 // Sizes above 4 give the low 32 bits of the value and still advance Pos by the whole size.
 uint32_t ReadIntBE(TPacketBuffer& buffer, uint8_t size);

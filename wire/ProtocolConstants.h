@@ -97,6 +97,7 @@ constexpr uint32_t SnacServerFamilies = SnacId(FamilyGeneric, 0x0003);
 constexpr uint32_t SnacRateRequest = SnacId(FamilyGeneric, 0x0006);
 constexpr uint32_t SnacServerRates = SnacId(FamilyGeneric, 0x0007);
 constexpr uint32_t SnacRateAck = SnacId(FamilyGeneric, 0x0008);
+constexpr uint32_t SnacRateChange = SnacId(FamilyGeneric, 0x000A);
 constexpr uint32_t SnacOwnInfoRequest = SnacId(FamilyGeneric, 0x000E);
 constexpr uint32_t SnacSetIdle = SnacId(FamilyGeneric, 0x0011);
 constexpr uint32_t SnacServerMotd = SnacId(FamilyGeneric, 0x0013);
@@ -138,6 +139,22 @@ constexpr uint32_t SnacNewUin = SnacId(FamilyRegistration, 0x0005);
 // version in the one TLV below.
 constexpr uint16_t SnacFlagLeadingBlock = 0x8000;
 constexpr uint16_t TlvLeadingBlockVersion = 0x0001;
+
+// The server's rate classes (SnacServerRates, and one class in SnacRateChange). Each class: its
+// number (16 bits), then 32 bits each of window size, clear, alert, limit, disconnect, current and
+// maximum levels and the milliseconds since its last SNAC, then its state (8 bits); servers of the
+// generic family before version 3 leave out the last two. Then per class its number, a count and
+// that many (family, subtype) pairs, 16 bits each.
+constexpr int RateClassSize = 35;
+constexpr int RateClassSizeWithoutTime = 30;
+constexpr int RateMemberSize = 4;
+// What a rate change notice says happened to its class.
+constexpr uint16_t RateChangeParameters = 1;
+constexpr uint16_t RateChangeWarning = 2;
+constexpr uint16_t RateChangeLimit = 3;
+constexpr uint16_t RateChangeClear = 4;
+// Servers count a SNAC that no class lists in this class.
+constexpr uint16_t DefaultRateClass = 1;
 
 // The login packet's TLVs, and the login server's reply.
 constexpr uint16_t TlvUin = 0x0001;

@@ -222,6 +222,8 @@ TEST_F(TunnelSessionTest, SessionRunsOverRequestsOfItsOwn)
 
 TEST_F(TunnelSessionTest, GatewayThatTakesNoMoreDataEndsTheSessionOnceTheQueueIsFull)
 {
+    // Within rate classes the same contact's messages would wait one at a time, never filling the queue.
+    Server.SetRates(OscarRates::None);
     UseProxy(P_HTTP, gateway.Port());
     SignOnAndWait();
     Log.clear();

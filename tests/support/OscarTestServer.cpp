@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace parrox::test {
@@ -128,6 +129,41 @@ int Listen(uint16_t& port)
     return descriptor;
 }
 
+// The SNAC's class, by the classes' member lists; class 1 holds what none lists.
+const OscarRateClass& RateClassOf(uint32_t snac)
+{
+    const auto& classes = OscarTestServer::RateClasses();
+    for (const OscarRateClass& rates : classes)
+        if (std::find(rates.Members.begin(), rates.Members.end(), snac) != rates.Members.end())
+            return rates;
+    return classes.front();
+}
+
+// The rate information: every class at its maximum, then each class's members.
+std::string RateInformation(OscarRates rates)
+{
+    Bytes info;
+    if (rates == OscarRates::None)
+        return info.U16(0).Text;
+    const auto& classes = OscarTestServer::RateClasses();
+    info.U16(classes.size());
+    for (const OscarRateClass& c : classes)
+        info.U16(c.Id).U32(c.Window).U32(c.Clear).U32(c.Alert).U32(c.Limit).U32(c.Disconnect).U32(c.Max).U32(c.Max).U32(0).U8(0);
+    for (const OscarRateClass& c : classes) {
+        info.U16(c.Id).U16(c.Members.size());
+        for (uint32_t snac : c.Members)
+            info.U16(FamilyOf(snac)).U16(SubTypeOf(snac));
+    }
+    return info.Text;
+}
+
+// One class's level on one connection, counted as a real server counts it.
+struct RateCount {
+    uint32_t Level = 0;
+    std::chrono::steady_clock::time_point Last;
+    uint16_t Notified = 0;  // the last notice but a clear one: RateChangeWarning or RateChangeLimit
+};
+
 }  // namespace
 
 struct OscarTestServer::Connection {
@@ -139,6 +175,7 @@ struct OscarTestServer::Connection {
     std::string Outgoing;
     bool CloseWhenSent = false;
     bool Closed = false;
+    std::map<uint16_t, RateCount> RateCounts;  // by class, from the rate information on, when enforced
 };
 
 uint16_t RecordedFrame::Family() const
@@ -231,6 +268,27 @@ void OscarTestServer::SetFinishSetup(bool finish)
 {
     std::lock_guard guard(Lock);
     FinishSetup = finish;
+}
+
+void OscarTestServer::SetRates(OscarRates rates)
+{
+    std::lock_guard guard(Lock);
+    Rates = rates;
+}
+
+const std::vector<OscarRateClass>& OscarTestServer::RateClasses()
+{
+    static const std::vector<OscarRateClass> classes = {
+        {1, 80, 2500, 2000, 1500, 800, 6000,
+         {SnacClientReady, SnacRateAck, SnacOwnInfoRequest, SnacSetIdle, SnacSetStatus, SnacLocationRightsRequest,
+          SnacSetUserInfo, SnacBuddyRightsRequest, SnacAddContact, SnacSetMessageParams, SnacMessageParamsRequest,
+          SnacSendMessage, SnacMessageAck, SnacPrivacyRightsRequest, SnacVisibleList, SnacInvisibleList}},
+        {2, 80, 3000, 2000, 1500, 1000, 6000, {SnacInfoRequest}},
+        {3, 20, 5100, 5000, 4000, 3000, 6000, {}},
+        {4, 20, 5500, 5300, 4200, 3000, 8000, {}},
+        {5, 10, 5500, 5300, 4200, 3000, 8000, {}},
+    };
+    return classes;
 }
 
 void OscarTestServer::SendRaw(const std::string& bytes)
@@ -464,6 +522,24 @@ int OscarTestServer::ClientReadyCount() const
     return ClientReadyTotal;
 }
 
+uint32_t OscarTestServer::LowestRateLevel() const
+{
+    std::lock_guard guard(Lock);
+    return LowestLevel;
+}
+
+int OscarTestServer::RateRefusals() const
+{
+    std::lock_guard guard(Lock);
+    return RateRefusalTotal;
+}
+
+int OscarTestServer::RateDisconnects() const
+{
+    std::lock_guard guard(Lock);
+    return RateDisconnectTotal;
+}
+
 int OscarTestServer::ConnectionCount() const
 {
     std::lock_guard guard(Lock);
@@ -595,7 +671,11 @@ bool OscarTestServer::ReadFrom(Connection& connection)
         frame.Arrived = std::chrono::steady_clock::now();
         start += 6 + length;
         Record.push_back(frame);
-        HandleFrame(connection, frame);
+        const RateVerdict verdict = CountRate(connection, frame);
+        if (verdict == RateVerdict::Drop)
+            return false;
+        if (verdict == RateVerdict::Accept)
+            HandleFrame(connection, frame);
     }
     connection.Incoming.erase(0, start);
     if (start > 0) {
@@ -695,10 +775,10 @@ void OscarTestServer::HandleServiceSnac(Connection& connection, const RecordedFr
                   Bytes().U16(FamilyGeneric).U16(3).U16(FamilyMessaging).U16(1).Text);
         QueueSnac(connection, SnacServerMotd, 0, Bytes().U16(4).Tlv(0x000B, "Welcome").Text);
     } else if (frame.IsSnac(SnacRateRequest)) {
-        Bytes rates;
-        rates.U16(1).U16(1).U32(80).U32(2500).U32(2000).U32(1500).U32(800).U32(6000).U32(6000).U32(0).U32(0);
-        rates.U8(0).U16(1).U16(0);
-        QueueSnac(connection, SnacServerRates, 0, rates.Text);
+        QueueSnac(connection, SnacServerRates, 0, RateInformation(Rates));
+        if (Rates == OscarRates::Enforced)
+            for (const OscarRateClass& rates : RateClasses())
+                connection.RateCounts[rates.Id] = RateCount{rates.Max, frame.Arrived, 0};
     } else if (frame.IsSnac(SnacPrivacyRightsRequest) && FinishSetup) {
         QueueSnac(connection, SnacPrivacyRights, 0, Bytes().Tlv(0x0001, Bytes().U16(200).Text).Text);
     } else if (frame.IsSnac(SnacClientReady)) {
@@ -708,6 +788,45 @@ void OscarTestServer::HandleServiceSnac(Connection& connection, const RecordedFr
     } else {
         AnswerScripted(connection, frame);
     }
+}
+
+OscarTestServer::RateVerdict OscarTestServer::CountRate(Connection& connection, const RecordedFrame& frame)
+{
+    if (connection.RateCounts.empty() || frame.Channel != FlapChannelSnac || frame.Bytes.size() < 16)
+        return RateVerdict::Accept;
+    const OscarRateClass& rates = RateClassOf(SnacId(frame.Family(), frame.SubType()));
+    RateCount& count = connection.RateCounts[rates.Id];
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(frame.Arrived - count.Last).count();
+    count.Level = static_cast<uint32_t>(std::min<uint64_t>(
+        (uint64_t{rates.Window - 1} * count.Level + static_cast<uint64_t>(elapsed)) / rates.Window, rates.Max));
+    count.Last = frame.Arrived;
+    LowestLevel = std::min(LowestLevel, count.Level);
+    if (count.Level < rates.Disconnect) {
+        ++RateDisconnectTotal;
+        return RateVerdict::Drop;
+    }
+    uint16_t notice = 0;
+    if (count.Level < rates.Limit)
+        notice = RateChangeLimit;
+    else if (count.Level < rates.Alert)
+        notice = RateChangeWarning;
+    if (notice > count.Notified || (notice == 0 && count.Notified != 0 && count.Level > rates.Clear)) {
+        QueueRateChange(connection, notice == 0 ? RateChangeClear : notice, rates, count.Level);
+        count.Notified = notice;
+    }
+    if (notice != RateChangeLimit)
+        return RateVerdict::Accept;
+    ++RateRefusalTotal;
+    return RateVerdict::Refuse;
+}
+
+void OscarTestServer::QueueRateChange(Connection& connection, uint16_t code, const OscarRateClass& rates,
+                                      uint32_t level)
+{
+    Bytes notice;
+    notice.U16(code).U16(rates.Id).U32(rates.Window).U32(rates.Clear).U32(rates.Alert).U32(rates.Limit);
+    notice.U32(rates.Disconnect).U32(level).U32(rates.Max).U32(0).U8(0);
+    QueueSnac(connection, SnacRateChange, 0, notice.Text);
 }
 
 void OscarTestServer::QueueFrame(Connection& connection, uint8_t channel, const std::string& data)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,29 @@ struct ReceivedText {
     std::chrono::steady_clock::time_point Arrived;
 };
 
+// How the service server treats its rate classes.
+enum class OscarRates {
+    None,       // it announces no class, so the client limits nothing
+    Announced,  // it announces the classic classes but counts nothing (the default)
+    // It also counts each service connection's levels as a real server does: a rate change notice
+    // when a class falls below its alert or limit level and when it climbs back above its clear
+    // level, SNACs below the limit level refused (not acted on), and the session dropped when a
+    // class falls below its disconnect level.
+    Enforced
+};
+
+// One rate class the service server announces.
+struct OscarRateClass {
+    uint16_t Id = 0;
+    uint32_t Window = 0;
+    uint32_t Clear = 0;
+    uint32_t Alert = 0;
+    uint32_t Limit = 0;
+    uint32_t Disconnect = 0;
+    uint32_t Max = 0;
+    std::vector<uint32_t> Members;  // SnacIds; what no class lists counts in class 1
+};
+
 // An OSCAR login server and service server on 127.0.0.1 with free ports, run by one thread of its own.
 // The login server greets, checks the login packet (UIN and protected password) and redirects to the
 // service server with a cookie; the service server checks the cookie and drives the set-up in the
@@ -69,6 +93,10 @@ public:
     void SetServiceAddress(const std::string& hostPort);
     // When false, the service server leaves the privacy-rights request unanswered and the set-up unfinished.
     void SetFinishSetup(bool finish);
+    // For the connections that ask for the rate classes from now on.
+    void SetRates(OscarRates rates);
+    // The classes the service server announces: the classic values, the message SNAC (4,6) in class 1.
+    static const std::vector<OscarRateClass>& RateClasses();
 
     // ---- Scripted replies to the client's requests, on either server ----
     // Answers each server-side information request of the meta type whose subtype is `requestSubType`
@@ -116,6 +144,12 @@ public:
     int ClientReadyCount() const;  // client-ready SNACs (1,2) received
     int ConnectionCount() const;
     int OpenConnections() const;
+    // With OscarRates::Enforced: the lowest level any class of any connection reached (the largest
+    // number before any SNAC was counted), the SNACs refused below the limit level and the sessions
+    // dropped below the disconnect level.
+    uint32_t LowestRateLevel() const;
+    int RateRefusals() const;
+    int RateDisconnects() const;
     void ClearRecord();
 
 private:
@@ -124,6 +158,10 @@ private:
     void Run();
     void AcceptOn(int listener, OscarLink link);
     bool ReadFrom(Connection& connection);
+    enum class RateVerdict { Accept, Refuse, Drop };
+    // Counts an arriving SNAC in its class, with OscarRates::Enforced.
+    RateVerdict CountRate(Connection& connection, const RecordedFrame& frame);
+    void QueueRateChange(Connection& connection, uint16_t code, const OscarRateClass& rates, uint32_t level);
     void WriteTo(Connection& connection);
     void HandleFrame(Connection& connection, const RecordedFrame& frame);
     void HandleLoginFrame(Connection& connection, const RecordedFrame& frame);
@@ -145,6 +183,10 @@ private:
     std::string LoginReply;
     std::string ServiceAddress;
     bool FinishSetup = true;
+    OscarRates Rates = OscarRates::Announced;
+    uint32_t LowestLevel = UINT32_MAX;
+    int RateRefusalTotal = 0;
+    int RateDisconnectTotal = 0;
     std::map<uint16_t, std::vector<std::string>> InfoScripts;
     std::map<uint32_t, std::string> SnacScripts;
     int LoginPacketCount = 0;

@@ -83,6 +83,23 @@ TEST(BeginFlapTest, CounterWrapsToZero)
     EXPECT_EQ(sequence, 0);
 }
 
+TEST(RenumberFlapTest, WritesTheCountersNumberAndAdvancesIt)
+{
+    std::string frame = parrox::test::BytesOf("2A 02 12 34 00 0A | 00 04 00 06 00 00 00 00 00 00");
+    const auto bytes = std::span(reinterpret_cast<uint8_t*>(frame.data()), frame.size());
+    EXPECT_EQ(FlapSequence(bytes), 0x1234);
+    uint16_t sequence = 0xFFFF;
+    RenumberFlap(bytes, sequence);
+    EXPECT_EQ(HexOf(frame), GoldenHex("2A 02 FF FF 00 0A | 00 04 00 06 00 00 00 00 00 00"));
+    EXPECT_EQ(sequence, 0);
+
+    // Shorter than a header: no number to read or write.
+    EXPECT_EQ(FlapSequence(bytes.first(5)), 0);
+    RenumberFlap(bytes.first(5), sequence);
+    EXPECT_EQ(sequence, 0);
+    EXPECT_EQ(HexOf(frame.substr(0, 4)), GoldenHex("2A 02 FF FF"));
+}
+
 TEST(EndFlapTest, LengthCountsWhatWasActuallyWritten)
 {
     TPacketBuffer buffer;
