@@ -16,6 +16,7 @@
 #include "wire/TextNumbers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 
 namespace {
@@ -46,8 +47,12 @@ TICQClient::TICQClient()
     Net->OnNetDisconnect = [this](TICQNet*) { HandleNetDisconnect(); };
     Net->OnNetConnectError = [this](TICQNet*) { HandleConnectFailed(std::exchange(NetFailure, END_CONNECTION_LOST)); };
     Net->OnFrameDump = [this](TICQNet*, const void* Buffer, uint32_t Length, bool Incoming) {
+        if (!Incoming)
+            RestartKeepAlive();
         HandleFrameDump(Buffer, Length, Incoming);
     };
+    KeepAliveTimer.setSingleShot(true);
+    QObject::connect(&KeepAliveTimer, &QTimer::timeout, [this] { SendKeepAlive(); });
     Timer->SetOnTimer([this](TMyTimer*) { HandleTimeout(); });
     Timer->SetEnabled(false);
     SignOnTimer->SetOnTimer([this](TMyTimer*) { HandleTimeout(); });
@@ -109,6 +114,7 @@ void TICQClient::SignOn(uint32_t NewStatus, bool Birthday)
     SignOnTimer->SetEnabled(false);
     SignOnTimer->SetInterval(uint32_t{SignOnLimit} * 1000);
     SignOnTimer->SetEnabled(SignOnLimit != 0);
+    KeepAliveTimer.stop();
     Net->OpenConnection();
 }
 
@@ -257,6 +263,7 @@ void TICQClient::CopySettings()
     Net->ProxyPass = ProxyPass;
     Net->ProxyResolve = ProxyResolve;
     Net->ErrorLanguage = FErrorLanguage;
+    Net->DeadPeerLimit = std::chrono::seconds(DeadPeerSeconds);
 }
 
 void TICQClient::SendPacket(const TPacketBuffer& Packet)
@@ -596,6 +603,7 @@ void TICQClient::FinishSetup()
     SendPacket(Packet);
     LoggedIn = true;
     StopSignOnTimers();
+    RestartKeepAlive();
     InfoRequests.clear();
     ShortInfoRequests.clear();
     if (OnLogin)
@@ -630,6 +638,7 @@ void TICQClient::HandleConnectFailed(TSessionEnd Reason)
 {
     LoggedIn = false;
     StopSignOnTimers();
+    KeepAliveTimer.stop();
     if (OnConnectionFailed)
         OnConnectionFailed(this, Reason);
 }
@@ -654,6 +663,22 @@ void TICQClient::StopSignOnTimers()
 {
     Timer->SetEnabled(false);
     SignOnTimer->SetEnabled(false);
+}
+
+// Every frame handed to the connection counts, whoever built it.
+void TICQClient::RestartKeepAlive()
+{
+    if (LoggedIn && KeepAliveSeconds != 0 && Net->ProxyType != P_HTTP)
+        KeepAliveTimer.start(std::chrono::seconds(KeepAliveSeconds));
+}
+
+void TICQClient::SendKeepAlive()
+{
+    if (!LoggedIn)
+        return;
+    TPacketBuffer Packet;
+    BuildKeepAliveFrame(Packet, FlapSeq);
+    SendPacket(Packet);
 }
 
 void TICQClient::HandleFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming)

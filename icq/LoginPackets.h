@@ -21,6 +21,8 @@ void BuildCookiePacket(TPacketBuffer& buffer, uint16_t& flapSeq, std::string_vie
 void BuildHelloPacket(TPacketBuffer& buffer, uint16_t& flapSeq);
 void BuildEmptySignOnFrame(TPacketBuffer& buffer, uint16_t& flapSeq);
 void BuildSignOffFrame(TPacketBuffer& buffer, uint16_t& flapSeq);
+// An empty frame on the keep-alive channel: the server takes it and answers nothing.
+void BuildKeepAliveFrame(TPacketBuffer& buffer, uint16_t& flapSeq);
 
 void BuildFamilyVersions(TPacketBuffer& buffer, uint16_t& flapSeq);
 void BuildRateRequest(TPacketBuffer& buffer, uint16_t& flapSeq);
