@@ -692,7 +692,8 @@ void TICQClient::RenewDirectControl()
     DirectControl.reset();
     if (DisableDirectConnections)
         return;
-    DirectControl = std::make_unique<TDirectControl>(UIN);
+    // Behind a proxy no peer can reach a port of ours, and none is announced: nothing listens.
+    DirectControl = std::make_unique<TDirectControl>(UIN, ProxyType == P_NONE);
     DirectControl->OnPacketDump = [this](TicqDCM*, const void* Buffer, uint32_t Length, bool Incoming, uint32_t Peer) {
         HandleDirectFrameDump(Buffer, Length, Incoming, Peer);
     };
