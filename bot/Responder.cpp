@@ -44,6 +44,7 @@ void ConfigureResponderClient(TICQClient& client)
     client.ConvertToPlaintext = true;
     client.ConnectionTimeout = 0;
     client.SignOnLimit = ResponderSignOnLimitSeconds;
+    client.KeepAliveSeconds = ResponderKeepAliveSeconds;
     client.ProxyPort = 0;
     client.UIN = 0;
 }

@@ -18,6 +18,9 @@ void ConfigureResponderClient(TICQClient& client);
 // A sign-on that has not logged in by then ends as failed: an unattended bot must not wait forever
 // for a server that never answers or never finishes the set-up.
 inline constexpr uint16_t ResponderSignOnLimitSeconds = 60;
+// A session that nothing has been sent on for this long sends a keep-alive frame: the server and
+// every NAT on the way keep it, and a dead path shows up within the connection's own limits.
+inline constexpr uint16_t ResponderKeepAliveSeconds = 60;
 
 // The auto-responder: answers every incoming message from the phrase base or with the default
 // reply, greets whoever adds the bot to a contact list, and writes what happens into the window's
