@@ -105,6 +105,9 @@ protected:
 // path returns, the next keep-alive frame meets a server that knows no such connection.
 TEST_F(LostPath, SessionDroppedWhileItsPacketsAreLostIsNoticedOnceThePathReturns)
 {
+    // Every acknowledgement is through first: a send still unacknowledged would meet the reset
+    // without any keep-alive.
+    WaitUntil([] { return false; }, 1s);
     ASSERT_TRUE(space->LosePackets());
     server->ResetConnections();
     WaitUntil([] { return false; }, 1s);
