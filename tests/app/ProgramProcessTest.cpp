@@ -315,8 +315,6 @@ TEST_F(HeadlessProgram, WithReconnectNoticesADeadPathWithinTwoMinutesAndSignsOnA
         GTEST_SKIP() << unavailable;
     parrox::test::LossyNamespace space;
     ASSERT_EQ(space.Failure(), "");
-    const parrox::test::LossyNamespace::Inside inside(space);
-    ASSERT_TRUE(inside.Entered());
     parrox::test::OscarTestServer server;
     server.AcceptAccount(123456, "secret");
     Start(server.LoginPort(), {QStringLiteral("--reconnect")});

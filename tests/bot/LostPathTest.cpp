@@ -41,8 +41,6 @@ protected:
             GTEST_SKIP() << unavailable;
         space = std::make_unique<LossyNamespace>();
         ASSERT_EQ(space->Failure(), "");
-        inside = std::make_unique<LossyNamespace::Inside>(*space);
-        ASSERT_TRUE(inside->Entered());
         server = std::make_unique<OscarTestServer>();
         server->AcceptAccount(Uin, "secret");
 
@@ -70,7 +68,6 @@ protected:
         reconnector.reset();
         client.reset();
         server.reset();
-        inside.reset();
         space.reset();
     }
 
@@ -93,7 +90,6 @@ protected:
     }
 
     std::unique_ptr<LossyNamespace> space;
-    std::unique_ptr<LossyNamespace::Inside> inside;
     std::unique_ptr<OscarTestServer> server;
     std::unique_ptr<TICQClient> client;
     std::unique_ptr<Reconnector> reconnector;

@@ -61,10 +61,15 @@ LossyNamespace::LossyNamespace() : name(FreshName())
         if (!Run(command))
             return;
     }
+    Enter();
 }
 
 LossyNamespace::~LossyNamespace()
 {
+    if (entered)
+        ::setns(home, CLONE_NEWNET);
+    if (home >= 0)
+        ::close(home);
     std::string output;
     RunShell("ip netns delete " + name, output);
 }
@@ -89,21 +94,15 @@ bool LossyNamespace::Run(const std::string& command)
     return false;
 }
 
-LossyNamespace::Inside::Inside(const LossyNamespace& space)
+void LossyNamespace::Enter()
 {
     home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-    const int target = ::open(("/run/netns/" + space.Name()).c_str(), O_RDONLY | O_CLOEXEC);
+    const int target = ::open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
     entered = home >= 0 && target >= 0 && ::setns(target, CLONE_NEWNET) == 0;
     if (target >= 0)
         ::close(target);
-}
-
-LossyNamespace::Inside::~Inside()
-{
-    if (entered)
-        ::setns(home, CLONE_NEWNET);
-    if (home >= 0)
-        ::close(home);
+    if (!entered)
+        failure = "cannot move the thread into the namespace " + name;
 }
 
 }  // namespace parrox::test

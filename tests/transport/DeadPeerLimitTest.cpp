@@ -29,15 +29,12 @@ protected:
             GTEST_SKIP() << unavailable;
         space = std::make_unique<LossyNamespace>();
         ASSERT_EQ(space->Failure(), "");
-        inside = std::make_unique<LossyNamespace::Inside>(*space);
-        ASSERT_TRUE(inside->Entered());
         peer = std::make_unique<LoopbackPeer>();
     }
     void TearDown() override
     {
         socket.reset();
         peer.reset();
-        inside.reset();
         space.reset();
     }
 
@@ -58,7 +55,6 @@ protected:
     }
 
     std::unique_ptr<LossyNamespace> space;
-    std::unique_ptr<LossyNamespace::Inside> inside;
     std::unique_ptr<LoopbackPeer> peer;
     std::unique_ptr<TEventSocket> socket;
     std::vector<std::string> events;
