@@ -44,7 +44,7 @@ Taboutfrm::Taboutfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("
     RzLEDDisplay1->setGeometry(152, 12, 436, RzLEDDisplay1->height());
     MakeDragSurface(RzLEDDisplay1);
 
-    Label1 = look::PlaceLabel(this, QStringLiteral("Beta 1.0"), 152, 46);
+    Label1 = look::PlaceLabel(this, QStringLiteral("Версия " PARROX_VERSION), 152, 46);
     look::MakeRed(Label1, true);
     Label1->adjustSize();
 

@@ -1,5 +1,6 @@
 #include "app/LogList.h"
 
+#include "app/Look.h"
 #include "common/TextCodec.h"
 
 #include <QScrollBar>
@@ -13,12 +14,16 @@ LogList::LogList(QWidget* parent, std::size_t keptLines) : QListWidget(parent), 
 // Follow new lines only while scrolled to the end; an operator reading older lines stays put.
 // The list is scrolled once per turn of the event loop: scrolling lays out every line, so doing it
 // at each of many lines that arrive together would cost time in proportion to their square.
-void LogList::AppendLine(const std::string& line)
+void LogList::AppendLine(const std::string& line, Line kind)
 {
     const QScrollBar* bar = verticalScrollBar();
     const bool atEnd = followPending_ || bar->value() == bar->maximum();
     lines_.push_back(line);
-    addItem(AnsiToQString(line));
+    auto* item = new QListWidgetItem(AnsiToQString(line));
+    if (kind == Line::Error) {
+        item->setForeground(look::kRed);
+    }
+    addItem(item);
     if (lines_.size() > keptLines_) {
         lines_.pop_front();
         delete takeItem(0);

@@ -17,7 +17,10 @@ public:
 
     explicit LogList(QWidget* parent = nullptr, std::size_t keptLines = KeptLines);
 
-    void AppendLine(const std::string& line);
+    // An error line is drawn in red.
+    enum class Line { Plain, Error };
+
+    void AppendLine(const std::string& line, Line kind = Line::Plain);
     const std::deque<std::string>& Lines() const { return lines_; }
     // How many of the oldest lines have been let go.
     std::size_t DroppedLines() const { return droppedLines_; }

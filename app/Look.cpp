@@ -1,5 +1,6 @@
 #include "app/Look.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
@@ -45,7 +46,9 @@ QLabel* PlaceLabel(QWidget* parent, const QString& text, int x, int y)
 
 void MakeBorderless(QWidget* dialog)
 {
-    dialog->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A dialog, not a plain window: only a dialog's tie to its owner reaches the window system
+    // (WM_TRANSIENT_FOR), by which every window manager keeps it above the owner.
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     ApplyDarkLook(dialog);
     dialog->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit, QComboBox { background: black; color: lime;"
                                          " border: 1px solid lime; selection-background-color: red; }"
@@ -92,11 +95,41 @@ void MakeBold(QWidget* widget)
     widget->setFont(font);
 }
 
+namespace {
+// A click on the disabled owner activates it (the window manager does, and so does Qt itself on a
+// bare X server); while the dialog is shown, it takes the activation straight back.
+class HandActivationBack : public QObject {
+public:
+    explicit HandActivationBack(QWidget* dialog) : QObject(dialog), dialog_(dialog) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate && dialog_->isVisible()) {
+            QMetaObject::invokeMethod(
+                dialog_,
+                [dialog = dialog_] {
+                    if (dialog->isVisible()) {
+                        dialog->raise();
+                        dialog->activateWindow();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget* dialog_;
+};
+}  // namespace
+
 void KeepAboveOwner(QWidget* dialog, QWidget* owner)
 {
     dialog->winId();
     owner->winId();
     dialog->windowHandle()->setTransientParent(owner->windowHandle());
+    owner->installEventFilter(new HandActivationBack(dialog));
 }
 
 void CentreOn(QWidget* window, const QWidget* anchor)
@@ -107,8 +140,11 @@ void CentreOn(QWidget* window, const QWidget* anchor)
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
     }
+    // The frame counts where the window system has given one, so the centres meet however the
+    // window is framed.
+    const QSize outer = window->frameGeometry().size();
     if (area.isValid()) {
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+        window->move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
     }
 }
 

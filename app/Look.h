@@ -30,8 +30,9 @@ QString ControlStyle();
 void MakeRed(QLabel* label, bool bold = false);
 void MakeBold(QWidget* widget);
 
-// Keeps `dialog` above `owner` in the window system's stacking, so a click on the disabled owner
-// cannot bury the dialog that holds the way back.
+// Keeps `dialog` above `owner` in the window system's stacking and, while it is shown, gives it
+// back the focus that a click on the disabled owner takes, so that the dialog that holds the way
+// back can be neither buried nor left without the keyboard.
 void KeepAboveOwner(QWidget* dialog, QWidget* owner);
 
 // Centres `window` on `anchor` (or on the screen when `anchor` is null).

@@ -11,6 +11,7 @@
 #include "app/LogList.h"
 #include "app/LoginForm.h"
 #include "app/Look.h"
+#include "app/MainWindowKeys.h"
 #include "app/PhraseGrid.h"
 #include "app/PhraseTableModel.h"
 #include "app/Pictures.h"
@@ -54,7 +55,9 @@ const QString kHelpText = QStringLiteral(
     "целиком, без учёта регистра букв.\n"
     "3. «Настройки сообщений»: ответ на фразу, которой нет в списке, и приветствие для того, "
     "кто добавил бота в контакт лист.\n"
-    "4. «Логи»: строку лога можно добавить в список фраз (правая кнопка мыши), а лог — сохранить как HTML.\n\n"
+    "4. «Логи»: строку лога можно добавить в список фраз (правая кнопка мыши), а лог — сохранить как HTML.\n"
+    "5. Клавиши в списке фраз: Insert — добавить, Delete — удалить, Enter или двойной щелчок — изменить; "
+    "F1 — справка, Ctrl+Q — выход.\n\n"
     "Список фраз сохраняется при выходе из программы.");
 
 QString StartCaption()
@@ -95,6 +98,7 @@ Tmainfrm::Tmainfrm(std::filesystem::path baseDir)
     BuildPhrasePanel(clientArea_);
     BuildMenus();
     BuildPopupMenus();
+    BindMainWindowKeys(*this);
     ConfigureClient();
     responder_ = std::make_unique<Responder>(client, table_, *this);
     SetOuterHeight(kCaptionHeight + kClientHeight);
@@ -165,23 +169,24 @@ void Tmainfrm::BuildMenus()
                                           "QMenuBar::item:selected { background: red; color: black; }") +
                            look::ControlStyle());
 
-    // A menu bar shows a picture instead of the caption, so the pictures go on the items.
-    QMenu* rtr1 = oxMenu1->addMenu(QStringLiteral("Подключение     "));
-    AddItem(rtr1, QStringLiteral("Настройки подключения"), this, &Tmainfrm::N1Click)
+    // A menu bar shows a picture instead of the caption, so the pictures go on the items. The
+    // marked letters are the menus' Alt keys.
+    QMenu* rtr1 = oxMenu1->addMenu(QStringLiteral("&Подключение     "));
+    AddItem(rtr1, QStringLiteral("&Настройки подключения"), this, &Tmainfrm::N1Click)
         ->setIcon(pictures::MenuIcon(MenuPicture::Connection));
 
-    QMenu* N22 = oxMenu1->addMenu(QStringLiteral("Настройки сообщений     "));
-    AddItem(N22, QStringLiteral("Настроить"), this, &Tmainfrm::N23Click)->setIcon(pictures::MenuIcon(MenuPicture::Messages));
+    QMenu* N22 = oxMenu1->addMenu(QStringLiteral("&Настройки сообщений     "));
+    AddItem(N22, QStringLiteral("&Настроить"), this, &Tmainfrm::N23Click)->setIcon(pictures::MenuIcon(MenuPicture::Messages));
 
-    QMenu* jk1 = oxMenu1->addMenu(QStringLiteral("Фразы     "));
-    AddItem(jk1, QStringLiteral("Добавить фразу"), this, &Tmainfrm::N14Click)
+    QMenu* jk1 = oxMenu1->addMenu(QStringLiteral("&Фразы     "));
+    AddItem(jk1, QStringLiteral("&Добавить фразу"), this, &Tmainfrm::N14Click)
         ->setIcon(pictures::MenuIcon(MenuPicture::Phrases));
     jk1->addSeparator();
-    AddItem(jk1, QStringLiteral("Изменить фразу"), this, &Tmainfrm::N5Click);
-    AddItem(jk1, QStringLiteral("Удалить текущую"), this, &Tmainfrm::N4Click);
+    AddItem(jk1, QStringLiteral("&Изменить фразу"), this, &Tmainfrm::N5Click);
+    AddItem(jk1, QStringLiteral("&Удалить текущую"), this, &Tmainfrm::N4Click);
 
-    QMenu* N6 = oxMenu1->addMenu(QStringLiteral("Логи      "));
-    N7 = N6->addAction(QStringLiteral("Просмотр логов"));
+    QMenu* N6 = oxMenu1->addMenu(QStringLiteral("&Логи      "));
+    N7 = N6->addAction(QStringLiteral("&Просмотр логов"));
     N7->setCheckable(true);
     N7->setChecked(true);
     // The item's check mark follows the panel's height, not the click.
@@ -190,14 +195,14 @@ void Tmainfrm::BuildMenus()
         N7Click();
     });
     N6->addSeparator();
-    AddItem(N6, QStringLiteral("Сохранить лог как HTML ..."), this, &Tmainfrm::N21Click)
+    AddItem(N6, QStringLiteral("&Сохранить лог как HTML ..."), this, &Tmainfrm::N21Click)
         ->setIcon(pictures::MenuIcon(MenuPicture::Logs));
 
-    QMenu* N9 = oxMenu1->addMenu(QStringLiteral("Помощь     "));
-    AddItem(N9, QStringLiteral("Справка"), this, &Tmainfrm::N10Click)->setIcon(pictures::MenuIcon(MenuPicture::Help));
-    AddItem(N9, QStringLiteral("О программе"), this, &Tmainfrm::N11Click);
+    QMenu* N9 = oxMenu1->addMenu(QStringLiteral("П&омощь     "));
+    AddItem(N9, QStringLiteral("&Справка"), this, &Tmainfrm::N10Click)->setIcon(pictures::MenuIcon(MenuPicture::Help));
+    AddItem(N9, QStringLiteral("&О программе"), this, &Tmainfrm::N11Click);
 
-    QAction* N12 = oxMenu1->addAction(QStringLiteral("Выход из программы      "));
+    QAction* N12 = oxMenu1->addAction(QStringLiteral("&Выход из программы      "));
     connect(N12, &QAction::triggered, this, &Tmainfrm::N12Click);
     QFont bold = N12->font();
     bold.setBold(true);
@@ -208,19 +213,19 @@ void Tmainfrm::BuildPopupMenus()
 {
     oxPopupMenu1 = new QMenu(this);
     oxPopupMenu1->setStyleSheet(look::ControlStyle());
-    AddItem(oxPopupMenu1, QStringLiteral("Добавить фразу"), this, &Tmainfrm::N14Click);
+    AddItem(oxPopupMenu1, QStringLiteral("&Добавить фразу"), this, &Tmainfrm::N14Click);
     oxPopupMenu1->addSeparator();
-    AddItem(oxPopupMenu1, QStringLiteral("Удалить фразу"), this, &Tmainfrm::N8Click);
+    AddItem(oxPopupMenu1, QStringLiteral("&Удалить фразу"), this, &Tmainfrm::N8Click);
     oxPopupMenu1->addSeparator();
-    AddItem(oxPopupMenu1, QStringLiteral("Изменить фразу"), this, &Tmainfrm::N13Click);
+    AddItem(oxPopupMenu1, QStringLiteral("&Изменить фразу"), this, &Tmainfrm::N13Click);
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { oxPopupMenu1->popup(grid->viewport()->mapToGlobal(at)); });
 
     oxPopupMenu2 = new QMenu(this);
     oxPopupMenu2->setStyleSheet(look::ControlStyle());
-    AddItem(oxPopupMenu2, QStringLiteral("Добавить фразу в список фраз  "), this, &Tmainfrm::N17Click, true);
+    AddItem(oxPopupMenu2, QStringLiteral("&Добавить фразу в список фраз  "), this, &Tmainfrm::N17Click, true);
     oxPopupMenu2->addSeparator();
-    AddItem(oxPopupMenu2, QStringLiteral("Сохранить лог как HTML ..."), this, &Tmainfrm::N21Click);
+    AddItem(oxPopupMenu2, QStringLiteral("&Сохранить лог как HTML ..."), this, &Tmainfrm::N21Click);
     for (LogList* log : {Memo1, Memo2}) {
         connect(log, &QWidget::customContextMenuRequested, this,
                 [this, log](const QPoint& at) { oxPopupMenu2->popup(log->viewport()->mapToGlobal(at)); });
@@ -360,7 +365,7 @@ void Tmainfrm::SetOuterHeight(int outerHeight)
 void Tmainfrm::N10Click()
 {
     if (helpBox_ == nullptr) {
-        helpBox_ = ShowNoteBox(this, QStringLiteral("Справка"), kHelpText);
+        helpBox_ = ShowPlainBox(this, QStringLiteral("Справка"), kHelpText);
         connect(helpBox_, &QObject::destroyed, this, [this] { helpBox_ = nullptr; });
     }
 }
@@ -398,13 +403,20 @@ void Tmainfrm::N21Click()
 
 void Tmainfrm::ShowLogPageQuestion(const QString& pagePath)
 {
-    AskYesNo(this, QStringLiteral("Просмотреть лог в обозревателе ?"),
-             [pagePath] { QDesktopServices::openUrl(QUrl::fromLocalFile(pagePath)); });
+    AskYesNo(
+        this, QStringLiteral("Просмотреть лог в обозревателе ?"),
+        [pagePath] { QDesktopServices::openUrl(QUrl::fromLocalFile(pagePath)); },
+        QStringLiteral("Лог сохранён в файл %1").arg(pagePath));
 }
 
 void Tmainfrm::AppendMainLog(const std::string& line)
 {
     Memo1->AppendLine(line);
+}
+
+void Tmainfrm::AppendErrorLog(const std::string& line)
+{
+    Memo1->AppendLine(line, LogList::Line::Error);
 }
 
 void Tmainfrm::AppendAdditionsLog(const std::string& line)

@@ -94,6 +94,8 @@ public:
     // ResponderView
     void AppendMainLog(const std::string& line) override;
     void AppendAdditionsLog(const std::string& line) override;
+    // In red, in the main log.
+    void AppendErrorLog(const std::string& line) override;
     std::string DefaultReply() const override;
     std::string Greeting() const override;
     std::string UinEditText() const override;

@@ -106,6 +106,28 @@ QIcon ProgramIcon()
     return QIcon(AboutPicture(QSize(64, 64)));
 }
 
+QIcon BoxIcon(BoxPicture picture)
+{
+    constexpr int kSide = 64;
+    QPixmap icon(kSide, kSide);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QColor colour = picture == BoxPicture::Error ? look::kRed : look::kLime;
+    painter.setPen(QPen(colour, 5));
+    painter.drawEllipse(QRectF(4, 4, kSide - 8, kSide - 8));
+    painter.setPen(QPen(colour, 6, Qt::SolidLine, Qt::RoundCap));
+    if (picture == BoxPicture::Error) {
+        painter.drawLine(QPointF(32, 15), QPointF(32, 37));
+    } else {
+        painter.drawArc(QRectF(22, 14, 20, 18), -30 * 16, 210 * 16);
+        painter.drawLine(QPointF(38, 30), QPointF(32, 37));
+    }
+    painter.drawPoint(QPointF(32, 47));
+    painter.end();
+    return QIcon(icon);
+}
+
 QLabel* ShapeWindowFromPicture(QWidget* window, const QPixmap& picture)
 {
     window->setFixedSize(picture.size());

@@ -21,6 +21,11 @@ QIcon MenuIcon(MenuPicture picture);
 
 QIcon ProgramIcon();
 
+// The standard boxes' pictures, drawn on a transparent ground: a red ring with an exclamation
+// mark for an error, a lime ring with a question mark for a question.
+enum class BoxPicture { Error, Question };
+QIcon BoxIcon(BoxPicture picture);
+
 // Lays `picture` over the whole of `window` and makes its white pixels transparent through the
 // window mask. Returns the label that shows the picture.
 QLabel* ShapeWindowFromPicture(QWidget* window, const QPixmap& picture);

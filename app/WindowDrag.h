@@ -2,6 +2,6 @@
 
 class QWidget;
 
-// Makes a press of the left mouse button on `surface` move its window through the window
-// system, as if the window had been grabbed by a title bar.
+// Makes the left mouse button, pressed on `surface` and moved, move its window through the window
+// system, as if the window had been grabbed by a title bar. A click or a double click stays a click.
 void MakeDragSurface(QWidget* surface);

@@ -3,7 +3,9 @@
 #include "app/BotWindows.h"
 #include "app/MainForm.h"
 #include "app/QtTranslations.h"
+#include "app/StandardBoxes.h"
 #include "bot/CommandLine.h"
+#include "bot/DataFolderLock.h"
 #include "bot/DataDirectory.h"
 #include "bot/Reconnector.h"
 #include "bot/TerminationWatcher.h"
@@ -15,6 +17,21 @@
 
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// An operator who started the program from the desktop sees no stderr: the box tells him too, and
+// the program ends when it is closed (or on a signal).
+int TellFolderInUse(const DataFolderLock& lock, const TerminationWatcher& termination)
+{
+    QWidget* box = ShowErrorBox(nullptr, QStringLiteral("Папка данных уже занята другой копией Parrox.\n\n") +
+                                             QString::fromLocal8Bit(lock.Problem()));
+    QObject::connect(box, &QObject::destroyed, [] { QCoreApplication::exit(DataFolderLock::InUseStatus); });
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, box, &QWidget::close);
+    return QApplication::exec();
+}
+
+}  // namespace
 
 int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
 {
@@ -28,6 +45,10 @@ int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
     TerminationWatcher termination;
     const std::filesystem::path dataDir = ChooseDataDirectory(
         options.dataDir, std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
+    const DataFolderLock lock(dataDir, stderr);
+    if (!lock.Held()) {
+        return TellFolderInUse(lock, termination);
+    }
     BotWindows windows(dataDir, options.server);
     Tmainfrm* mainfrm = windows.mainfrm.get();
     mainfrm->Client().DisableDirectConnections = options.noDirect;

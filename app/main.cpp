@@ -6,7 +6,27 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+
+namespace {
+
+constexpr int kNoDisplayStatus = 1;
+
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// Without any display Qt would abort with a hint that does not help (status 134); a platform named
+// in QT_QPA_PLATFORM (offscreen, vnc, ...) is Qt's to judge.
+bool DisplayFound()
+{
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
+}
+
+}  // namespace
 
 // Reads the command line and hands over to the windows or to the headless bot; the headless path
 // never makes a GUI application, so it needs no display.
@@ -30,5 +50,14 @@ int main(int argc, char** argv)
         QCoreApplication application(argc, argv);
         return RunServiceQuery(options, std::cout, std::cerr);
     }
-    return options.headless ? HeadlessBot::Run(argc, argv, options) : RunWindowProgram(argc, argv, options);
+    if (options.headless) {
+        return HeadlessBot::Run(argc, argv, options);
+    }
+    if (!DisplayFound()) {
+        std::fputs("parrox: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                   "parrox --headless runs the bot without one\n",
+                   stderr);
+        return kNoDisplayStatus;
+    }
+    return RunWindowProgram(argc, argv, options);
 }

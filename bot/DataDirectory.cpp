@@ -1,6 +1,9 @@
 #include "bot/DataDirectory.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -15,6 +18,22 @@ std::filesystem::path AbsoluteVariable(const char* name)
     return value;
 }
 
+bool HoldsPhraseFiles(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    for (const char* name : {"cnt.bt", "f1.bt", "f2.bt"}) {
+        if (std::filesystem::exists(folder / name, error)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ProgramFolderHoldsTheData(const std::filesystem::path& programDir)
+{
+    return ::access(programDir.c_str(), W_OK) == 0 && (HoldsPhraseFiles(programDir) || !IsSystemFolder(programDir));
+}
+
 }  // namespace
 
 std::filesystem::path ChooseDataDirectory(const std::optional<std::string>& dataDirOption,
@@ -24,12 +43,29 @@ std::filesystem::path ChooseDataDirectory(const std::optional<std::string>& data
     if (dataDirOption) {
         return std::filesystem::absolute(*dataDirOption, error);
     }
-    if (::access(programDir.c_str(), W_OK) == 0) {
+    if (ProgramFolderHoldsTheData(programDir)) {
         return programDir;
     }
     const std::filesystem::path directory = XdgDataDirectory();
     std::filesystem::create_directories(directory, error);
     return directory;
+}
+
+bool IsSystemFolder(const std::filesystem::path& folder)
+{
+    static constexpr std::array<std::string_view, 6> kSystemTops = {"usr", "bin", "sbin", "opt", "etc", "var"};
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::weakly_canonical(folder, error);
+    if (error) {
+        real = folder.lexically_normal();
+    }
+    auto part = real.begin();
+    if (part == real.end() || *part != "/" || ++part == real.end() || part->empty()) {
+        return true;
+    }
+    const std::string top = part->string();
+    return top.rfind("lib", 0) == 0 ||
+           std::find(kSystemTops.begin(), kSystemTops.end(), top) != kSystemTops.end();
 }
 
 std::filesystem::path XdgDataDirectory()

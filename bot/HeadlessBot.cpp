@@ -1,6 +1,7 @@
 #include "bot/HeadlessBot.h"
 
 #include "bot/DataDirectory.h"
+#include "bot/DataFolderLock.h"
 #include "bot/ProxySetting.h"
 #include "bot/Reconnector.h"
 #include "bot/Responder.h"
@@ -158,6 +159,10 @@ int HeadlessBot::Run(int argc, char** argv, const CommandLineOptions& options)
     TerminationWatcher termination;
     const std::filesystem::path dataDir = ChooseDataDirectory(
         options.dataDir, std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
+    const DataFolderLock lock(dataDir, stderr);
+    if (!lock.Held()) {
+        return DataFolderLock::InUseStatus;
+    }
     HeadlessBot bot(options, dataDir, stdout, stderr, [](int status) { QCoreApplication::exit(status); });
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, [] { QCoreApplication::exit(0); });
     bot.Start();

@@ -10,8 +10,8 @@ class PhraseTable;
 class ResponderView;
 class TICQClient;
 
-// The maker's web address that the captions and the about box show.
-inline constexpr std::string_view MakerWebAddress = "parrox.example";
+// The maker's web address that the captions and the about box show (set in the build).
+inline constexpr std::string_view MakerWebAddress = PARROX_WEB_ADDRESS;
 
 // The client settings the bot runs with; every other property keeps the client's default.
 void ConfigureResponderClient(TICQClient& client);

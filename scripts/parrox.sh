@@ -7,7 +7,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 
 PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-qpa-plugins
-          libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+          libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-liberation2
           dante-server microsocks tinyproxy ncat qt6-translations-l10n
           xvfb openbox xdotool libxcb1-dev dpkg-dev clang libclang-rt-14-dev
           iproute2 nftables)
@@ -72,7 +72,7 @@ run_benchmarks() {
 # modes (an optimised build; the package's program is stripped), so CI packages what it tested.
 build_package() {
     build build parrox >&2
-    cmake --build build --target parrox_man_page >&2
+    cmake --build build --target parrox_package_files >&2
     rm -f build/parrox_*.deb
     (cd build && cpack -G DEB >&2)
     ls build/parrox_*.deb
@@ -86,18 +86,42 @@ check_installed() {
     echo "ok: $program"
 }
 
+# check_control DEB ROOT: what `dpkg-deb -I` shows (the recommends, a long description) and the
+# copyright and changelog files that Debian asks for, the changelog naming the package's version.
+check_control() {
+    local deb=$1 root=$2 info recommends description version changelog p
+    info=$(dpkg-deb -I "$deb")
+    recommends=$(sed -n 's/^ Recommends: //p' <<< "$info")
+    for p in qt6-qpa-plugins qt6-translations-l10n fonts-liberation2; do
+        [[ ", $recommends," == *", $p,"* ]] || { echo "the package does not recommend $p: $recommends" >&2; return 1; }
+    done
+    description=$(dpkg-deb -f "$deb" Description)
+    [ "$(wc -l <<< "$description")" -ge 5 ] && grep -q 'phrase table' <<< "$description" ||
+        { echo "the package has no long description: $description" >&2; return 1; }
+    version=$(dpkg-deb -f "$deb" Version)
+    changelog=$(gzip -dc "$root/usr/share/doc/parrox/changelog.Debian.gz")
+    [[ "$changelog" == "parrox ($version) "* ]] ||
+        { echo "the changelog does not start with version $version" >&2; return 1; }
+    [ "$(head -n 1 "$root/usr/share/doc/parrox/copyright")" = \
+      'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ] ||
+        { echo "the copyright file is not machine-readable" >&2; return 1; }
+}
+
 # test_package DEB: unpacks it into a throw-away root and checks what it holds; as root, also
 # installs it with dpkg and removes it again unless it was installed before.
 test_package() {
-    local deb=$1 root file
+    local deb=$1 root file listing
     root=$(mktemp -d)
     trap 'rm -rf "$root"' RETURN
     dpkg-deb -x "$deb" "$root"
+    listing=$(dpkg-deb -c "$deb")
     for file in usr/bin/parrox usr/share/applications/parrox.desktop \
                 usr/share/icons/hicolor/scalable/apps/parrox.svg usr/share/man/man1/parrox.1.gz \
-                usr/share/doc/parrox/examples/parrox@.service; do
-        [ -f "$root/$file" ] || { echo "missing in the package: $file" >&2; return 1; }
+                usr/share/doc/parrox/examples/parrox@.service usr/share/doc/parrox/copyright \
+                usr/share/doc/parrox/changelog.Debian.gz; do
+        grep -q " \./$file\$" <<< "$listing" || { echo "missing in the package: $file" >&2; return 1; }
     done
+    check_control "$deb" "$root"
     check_installed "$root/usr/bin/parrox"
     [ "$(id -u)" -eq 0 ] || return 0
     local installed_before=0

@@ -7,6 +7,7 @@
 #include "app/LoginForm.h"
 #include "app/MainForm.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -23,19 +25,28 @@ using Look = BotWindowsFixture;
 
 // Pixels of the platform's own light surfaces, which the program's black, lime and red never make,
 // where `part` shows in its window.
-int LightPixels(QWidget* part)
+int CountPixels(QWidget* part, const std::function<bool(const QColor&)>& counted)
 {
     QWidget* window = part->window();
     window->ensurePolished();
     const QImage image = window->grab(QRect(part->mapTo(window, QPoint(0, 0)), part->size())).toImage();
-    int light = 0;
+    int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const QColor colour = image.pixelColor(x, y);
-            light += colour.red() > 160 && colour.green() > 160 && colour.blue() > 160 ? 1 : 0;
+            count += counted(image.pixelColor(x, y)) ? 1 : 0;
         }
     }
-    return light;
+    return count;
+}
+
+int LightPixels(QWidget* part)
+{
+    return CountPixels(part, [](const QColor& c) { return c.red() > 160 && c.green() > 160 && c.blue() > 160; });
+}
+
+int RedPixels(QWidget* part)
+{
+    return CountPixels(part, [](const QColor& c) { return c.red() > 160 && c.green() < 100 && c.blue() < 100; });
 }
 
 TEST_F(Look, CheckBoxScrollBarsAndContextMenusAreDrawnInTheProgramsColours)
@@ -91,6 +102,41 @@ TEST_F(Look, StandardBoxesOpenAboveTheMainWindowWithTheFocus)
     EXPECT_TRUE(parrox::test::WaitUntil([question] { return QApplication::activeWindow() == question; }));
     EXPECT_LE((question->geometry().center() - Main().frameGeometry().center()).manhattanLength(), 2)
         << "centred on the main window";
+}
+
+// The error box, the log's question and the row-limit box, each as the program shows it: black
+// with lime texts and buttons, and red only where an error is told.
+TEST_F(Look, StandardBoxesAreDrawnInTheProgramsColours)
+{
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        bool red;
+    } boxes[] = {
+        {"error box",
+         [this] {
+             Main().N1Click();
+             windows->loginfrm->RzEdit1->clear();
+             Click(windows->loginfrm->EncartaButton1);
+         },
+         true},
+        {"log question", [this] { Main().N21Click(); }, false},
+        {"row-limit box",
+         [this] { Main().ShowRowLimitBox("Parrox", "Извините , но Вы не можете работать со списком"); }, false},
+    };
+    for (const auto& entry : boxes) {
+        entry.open();
+        QMessageBox* box = ShownBox();
+        ASSERT_NE(box, nullptr) << entry.name;
+        EXPECT_EQ(box->palette().color(QPalette::Window), QColor(Qt::black)) << entry.name;
+        EXPECT_EQ(LightPixels(box), 0) << entry.name;
+        EXPECT_EQ(RedPixels(box) > 0, entry.red) << entry.name;
+        for (const QAbstractButton* button : box->buttons()) {
+            EXPECT_EQ(LightPixels(const_cast<QAbstractButton*>(button)), 0) << entry.name;
+        }
+        box->close();
+        ASSERT_TRUE(parrox::test::WaitUntil([] { return ShownBox() == nullptr; })) << entry.name;
+    }
 }
 
 }  // namespace

@@ -28,23 +28,25 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace {
 
 using MainWindow = BotWindowsFixture;
 
+// The captions as the menus show them: the mark of an Alt letter is not shown.
 QStringList Captions(const QList<QAction*>& items)
 {
     QStringList captions;
     for (const QAction* item : items) {
-        captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        captions << (item->isSeparator() ? QStringLiteral("-") : QString(item->text()).remove(QLatin1Char('&')));
     }
     return captions;
 }
 
 TEST_F(MainWindow, HasTheCaptionSizeAndPlacesOfItsParts)
 {
-    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Parrox by parrox.example"));
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("Parrox by " PARROX_WEB_ADDRESS));
     EXPECT_EQ(Main().centralWidget()->size(), QSize(777, 540));
     EXPECT_EQ(Main().RzGroupBox1->geometry(), QRect(4, 4, 769, 533));
     EXPECT_EQ(Main().RzGroupBox1->title(), QStringLiteral("Фразы"));
@@ -144,7 +146,7 @@ TEST_F(MainWindow, AboutBoxScrollsItsLedLineOnlyWhileShown)
     EXPECT_TRUE(windows->aboutfrm->RzLEDDisplay1->IsScrolling());
     const int start = windows->aboutfrm->RzLEDDisplay1->Offset();
     EXPECT_TRUE(parrox::test::WaitUntil([&] { return windows->aboutfrm->RzLEDDisplay1->Offset() != start; }));
-    EXPECT_EQ(windows->aboutfrm->Label1->text(), QStringLiteral("Beta 1.0"));
+    EXPECT_EQ(windows->aboutfrm->Label1->text(), QStringLiteral("Версия " PARROX_VERSION));
 
     Click(windows->aboutfrm->EncartaButton1);
     EXPECT_TRUE(Main().isEnabled());
@@ -324,6 +326,53 @@ TEST_F(MainWindow, HelpShowsAShortTextInTheProgramsLook)
     EXPECT_EQ(help->windowTitle(), QStringLiteral("Справка"));
     EXPECT_TRUE(help->text().contains(QStringLiteral("Подключиться")));
     EXPECT_EQ(help->palette().color(QPalette::Window), QColor(Qt::black));
+}
+
+TEST_F(MainWindow, LogExportQuestionNamesTheFileItWrote)
+{
+    Main().Memo1->AppendLine("MSG: x");
+    Main().N21Click();
+    QMessageBox* question = ShownBox();
+    ASSERT_NE(question, nullptr);
+    const QString written = QString::fromStdString((Folder() / "temp_log.html").string());
+    EXPECT_TRUE(question->informativeText().contains(written)) << question->informativeText().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(Folder() / "temp_log.html"));
+}
+
+// The lines of the log in the colours they are drawn in, as text pixels: lime ones and red ones.
+std::pair<int, int> LimeAndRedPixels(LogList& log, int row)
+{
+    const QImage image = log.viewport()->grab(log.visualItemRect(log.item(row))).toImage();
+    std::pair<int, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            counts.first += c.green() > 150 && c.red() < 100 ? 1 : 0;
+            counts.second += c.red() > 150 && c.green() < 100 ? 1 : 0;
+        }
+    }
+    return counts;
+}
+
+// A login that cannot connect (nothing listens on the port) reports its failure in the log.
+TEST_F(MainWindow, FailuresInTheLogAreDrawnInRed)
+{
+    Main().Memo1->AppendLine(Utf8ToAnsi("UIN: 42:"));
+    Main().N1Click();
+    windows->loginfrm->ServerEdit->setText(QStringLiteral("127.0.0.1:9"));
+    windows->loginfrm->RzEdit1->setText(QStringLiteral("4242"));
+    windows->loginfrm->RzEdit2->setText(QStringLiteral("pw"));
+    Click(windows->loginfrm->EncartaButton1);
+    ASSERT_TRUE(parrox::test::WaitUntil([this] { return Main().Memo1->count() >= 2; }));
+
+    const auto [plainLime, plainRed] = LimeAndRedPixels(*Main().Memo1, 0);
+    EXPECT_GT(plainLime, 0);
+    EXPECT_EQ(plainRed, 0);
+    for (int row = 1; row < Main().Memo1->count(); ++row) {
+        const auto [lime, red] = LimeAndRedPixels(*Main().Memo1, row);
+        EXPECT_EQ(lime, 0) << Main().Memo1->item(row)->text().toStdString();
+        EXPECT_GT(red, 0) << Main().Memo1->item(row)->text().toStdString();
+    }
 }
 
 }  // namespace

@@ -225,6 +225,125 @@ TEST_F(Program, WindowWithReconnectSignsOnAgainAfterAServerRestart)
     EXPECT_EQ(process.exitCode(), 0);
 }
 
+// The folder's lock names the process that holds it.
+bool LockedBy(const QString& folder, qint64 pid)
+{
+    return ReadFile(QDir(folder).filePath(QStringLiteral(".parrox.lock"))).startsWith(QByteArray::number(pid) + '\n');
+}
+
+QStringList HeadlessArguments(const QString& folder, const QString& passwordFile)
+{
+    return {QStringLiteral("--headless"), QStringLiteral("--server"), QStringLiteral("127.0.0.1:9"),
+            QStringLiteral("--uin"), QStringLiteral("123456"), QStringLiteral("--password-file"), passwordFile,
+            QStringLiteral("--data-dir"), folder};
+}
+
+// A second window or headless bot on a folder in use says which process holds it and ends with
+// status 1; the first one goes on and saves as ever.
+TEST_F(Program, OneProgramPerDataFolder)
+{
+    WriteInFolder("password", "secret\n");
+    process.start(ProgramPath(), {QStringLiteral("--data-dir"), folder.path()});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    ASSERT_TRUE(parrox::test::WaitUntil([this] { return LockedBy(folder.path(), process.processId()); },
+                                        std::chrono::seconds(30)));
+    const QByteArray holder = "is in use by parrox (process " + QByteArray::number(process.processId()) + " on ";
+
+    QProcess headless;
+    headless.setProcessEnvironment(process.processEnvironment());
+    headless.start(ProgramPath(), HeadlessArguments(folder.path(), InFolder("password")));
+    ASSERT_TRUE(headless.waitForFinished(30000));
+    EXPECT_EQ(headless.exitCode(), 1);
+    const QByteArray refusal = headless.readAllStandardError();
+    EXPECT_TRUE(refusal.startsWith("parrox: the data folder " + QFile::encodeName(folder.path()) + " " + holder))
+        << refusal.toStdString();
+    EXPECT_EQ(refusal.count('\n'), 1) << refusal.toStdString();
+    EXPECT_TRUE(headless.readAllStandardOutput().isEmpty()) << "the second bot never signed on";
+
+    // The window also shows it in a box, which a signal closes as well as the operator.
+    QProcess window;
+    window.setProcessEnvironment(process.processEnvironment());
+    window.start(ProgramPath(), {QStringLiteral("--data-dir"), folder.path()});
+    QByteArray windowRefusal;
+    ASSERT_TRUE(parrox::test::WaitUntil(
+        [&] { return (windowRefusal += window.readAllStandardError()).contains(holder); }, std::chrono::seconds(30)))
+        << windowRefusal.toStdString();
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return CatchesTerm(window.processId()); }, std::chrono::seconds(30)));
+    ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
+    ASSERT_TRUE(window.waitForFinished(30000));
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.exitCode(), 1);
+
+    EXPECT_TRUE(LockedBy(folder.path(), process.processId())) << "the lock stays with its holder";
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
+    EXPECT_FALSE(QFile::exists(InFolder(".parrox.lock"))) << "an ended program lets the folder go";
+}
+
+// A program that was killed leaves its lock behind; the next one takes it over.
+TEST_F(Program, TheLockOfADeadProgramIsTakenOver)
+{
+    process.start(ProgramPath(), {QStringLiteral("--data-dir"), folder.path()});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    ASSERT_TRUE(parrox::test::WaitUntil([this] { return LockedBy(folder.path(), process.processId()); },
+                                        std::chrono::seconds(30)));
+    process.kill();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(QFile::exists(InFolder(".parrox.lock")));
+
+    process.start(ProgramPath(), {QStringLiteral("--data-dir"), folder.path()});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    ASSERT_TRUE(parrox::test::WaitUntil([this] { return LockedBy(folder.path(), process.processId()); },
+                                        std::chrono::seconds(30)));
+    ASSERT_TRUE(parrox::test::WaitUntil([this] { return CatchesTerm(process.processId()); }, std::chrono::seconds(30)));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_FALSE(process.readAllStandardError().contains("in use"));
+}
+
+TEST_F(Program, WithoutADisplayTheWindowSaysSoInOneLineAndEndsWithStatus1)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    process.setProcessEnvironment(environment);
+    process.start(ProgramPath(), {QStringLiteral("--data-dir"), folder.path()});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const QByteArray error = process.readAllStandardError();
+    EXPECT_TRUE(error.startsWith("parrox: no display found")) << error.toStdString();
+    EXPECT_TRUE(error.contains("--headless")) << error.toStdString();
+    EXPECT_EQ(error.count('\n'), 1) << error.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The program installed in a system folder (here one that anyone may write, as root may write
+// /usr/bin) keeps its files in the user's data folder and leaves its own folder as it was.
+TEST_F(Program, AProgramInASystemFolderKeepsItsFilesInTheUsersDataFolder)
+{
+    QTemporaryDir installed(QStringLiteral("/var/tmp/parrox-installed-XXXXXX"));
+    ASSERT_TRUE(installed.isValid());
+    const QString program = QDir(installed.path()).filePath(QStringLiteral("parrox"));
+    ASSERT_TRUE(QFile::copy(ProgramPath(), program));
+    QProcessEnvironment environment = process.processEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.path());
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    ASSERT_TRUE(parrox::test::WaitUntil([this] { return CatchesTerm(process.processId()); }, std::chrono::seconds(30)));
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+
+    EXPECT_EQ(QDir(installed.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("parrox")});
+    EXPECT_EQ(ReadFile(QDir(folder.path()).filePath(QStringLiteral("parrox/cnt.bt"))), "2");
+}
+
 // The headless program, started with no display at all.
 class HeadlessProgram : public Program {
 protected:

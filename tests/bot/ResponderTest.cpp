@@ -99,7 +99,7 @@ TEST_F(ResponderSession, LoginIsLoggedAndNamesTheBotInTheCaption)
     client_.SignOn(0, false);
     ASSERT_TRUE(WaitUntil([&] { return !view_.mainLog.empty(); }));
     EXPECT_EQ(view_.mainLog, Lines{Utf8ToAnsi("Бот успешно запущен ...")});
-    EXPECT_EQ(view_.caption, Utf8ToAnsi("Parrox by parrox.example   Номер бота #  111111"));
+    EXPECT_EQ(view_.caption, Utf8ToAnsi("Parrox by " PARROX_WEB_ADDRESS "   Номер бота #  111111"));
 }
 
 TEST_F(ResponderSession, MatchedMessageGetsTheRowsReplyAndFourLogLines)

@@ -13,6 +13,7 @@
 #include "app/PhraseGrid.h"
 #include "app/QtTranslations.h"
 #include "app/ValisForm.h"
+#include "common/TextCodec.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTranslator>
 
 #include <functional>
@@ -147,6 +149,28 @@ protected:
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(key)}), 0);
     }
 
+    // Runs xdotool while the program goes on taking its events, as it would under a real pointer.
+    static void RunWhileTheProgramRuns(const QStringList& arguments)
+    {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), arguments);
+        ASSERT_TRUE(WaitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, kWindowLimit));
+        ASSERT_EQ(xdotool.exitCode(), 0);
+    }
+
+    // A real click (XTEST) on the main window, away from `dialog`, as an operator who looks for the
+    // way back would make; the window manager and the program get a moment to act on it.
+    void ClickMainWindowBeside(const QWidget* dialog)
+    {
+        const QPoint at = Main().mapToGlobal(QPoint(12, Main().height() - 12));
+        ASSERT_FALSE(dialog->frameGeometry().contains(at));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                     QStringLiteral("click"), QStringLiteral("1")}),
+                  0);
+        QTest::qWait(1000);
+    }
+
     // The whole screen as the X server shows it.
     static void Shoot(const char* name)
     {
@@ -166,7 +190,8 @@ protected:
         return nullptr;
     }
 
-    // Opens a window, checks it is on top with the focus, photographs it and closes it with a key.
+    // Opens a window, checks it is on top with the focus, a transient of the main window that a
+    // click on the main window does not bury, photographs it and closes it with a key.
     void Visit(const char* name, const std::function<void()>& open, const std::function<QWidget*()>& window,
                const char* key)
     {
@@ -174,6 +199,9 @@ protected:
         QWidget* shown = nullptr;
         ASSERT_TRUE(WaitUntil([&] { return (shown = window()) != nullptr; }, kWindowLimit)) << name;
         ASSERT_TRUE(OnTopWithFocus(shown)) << name;
+        EXPECT_TRUE(x11::IsTransientFor(shown, &Main())) << name << " carries WM_TRANSIENT_FOR the main window";
+        ClickMainWindowBeside(shown);
+        ASSERT_TRUE(OnTopWithFocus(shown)) << name << ": a click on the main window leaves it on top with the focus";
         Shoot(name);
         Press(key);
         ASSERT_TRUE(WaitUntil([&] { return window() != shown || !shown->isVisible(); }, kWindowLimit)) << name;
@@ -208,6 +236,40 @@ TEST_F(UnderX, EveryWindow)
         ASSERT_TRUE(OnTopWithFocus(&Main())) << dialog.name << ": the main window takes the focus back";
     }
 
+    // A real double click on a row, which is also where the window is dragged from: it opens the
+    // change dialog and leaves the window where it was.
+    const QPoint placed = Main().pos();
+    Visit("change-by-double-click",
+          [&] {
+              PhraseGrid& grid = *Main().grid;
+              const QPoint at = grid.viewport()->mapToGlobal(grid.visualRect(grid.model()->index(0, 1)).center());
+              ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                          {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                           QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("1")}),
+                        0);
+          },
+          [&] { return w.changefrm->isVisible() ? w.changefrm.get() : nullptr; }, "Escape");
+    ASSERT_TRUE(OnTopWithFocus(&Main()));
+    EXPECT_EQ(Main().pos(), placed);
+    if (x11::WindowManagerRunning()) {
+        // Pressed and moved, the grid carries the window along from where the move began: the
+        // first few pixels only tell a drag from a click.
+        PhraseGrid& grid = *Main().grid;
+        const QPoint from = grid.viewport()->mapToGlobal(grid.visualRect(grid.model()->index(0, 0)).center());
+        const QPoint begun = from + QPoint(10, 5);
+        const QPoint to = begun + QPoint(40, 30);
+        RunWhileTheProgramRuns({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                                QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                                QString::number(begun.x()), QString::number(begun.y()), QStringLiteral("sleep"),
+                                QStringLiteral("0.5"), QStringLiteral("mousemove"), QString::number(to.x()),
+                                QString::number(to.y()), QStringLiteral("sleep"), QStringLiteral("0.5"),
+                                QStringLiteral("mouseup"), QStringLiteral("1")});
+        EXPECT_TRUE(WaitUntil([&] { return Main().pos() == placed + QPoint(40, 30); }, kWindowLimit))
+            << Main().pos().x() << "," << Main().pos().y();
+        ASSERT_TRUE(OnTopWithFocus(&Main()));
+    }
+
     // The header row's phrase is already in the list: the question comes up over the add dialog.
     Visit("already-in-list",
           [&] {
@@ -222,6 +284,17 @@ TEST_F(UnderX, EveryWindow)
     ASSERT_TRUE(OnTopWithFocus(&Main()));
 
     Visit("log-question", [&] { Main().N21Click(); }, [] { return static_cast<QWidget*>(ShownBox()); }, "Escape");
+    ASSERT_TRUE(OnTopWithFocus(&Main()));
+
+    // The responder's texts, as a phrase beyond the answered rows brings them up.
+    Visit("row-limit-box",
+          [&] {
+              Main().ShowRowLimitBox(
+                  Utf8ToAnsi("Внимание сработало ограничение !"),
+                  Utf8ToAnsi("Извините , но Вы не можете работать со списком в котором более 1000 фраз !\n\r"
+                             "Обратитесь к разработчику !"));
+          },
+          [] { return static_cast<QWidget*>(ShownBox()); }, "Return");
     ASSERT_TRUE(OnTopWithFocus(&Main()));
 
     Visit("error-box",

@@ -113,6 +113,20 @@ bool HasInputFocus(const QWidget* window)
     return focused != XCB_NONE && focused != XCB_INPUT_FOCUS_POINTER_ROOT && TopOf(focused) == TopOf(window);
 }
 
+bool IsTransientFor(const QWidget* window, const QWidget* owner)
+{
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        Connection(),
+        xcb_get_property(Connection(), 0, static_cast<xcb_window_t>(window->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
+                         XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const bool transient = property != nullptr && xcb_get_property_value_length(property) == sizeof(xcb_window_t) &&
+                           *static_cast<const xcb_window_t*>(xcb_get_property_value(property)) ==
+                               static_cast<xcb_window_t>(owner->winId());
+    std::free(property);
+    return transient;
+}
+
 bool WindowManagerRunning()
 {
     static const char kName[] = "_NET_SUPPORTING_WM_CHECK";

@@ -17,6 +17,9 @@ bool Available();
 // window's stacking), and whether it has the X input focus.
 bool IsOnTopOf(const QWidget* window, const std::vector<const QWidget*>& windows);
 bool HasInputFocus(const QWidget* window);
+// Whether `window` names `owner` in its WM_TRANSIENT_FOR hint, by which every window manager keeps
+// it above its owner.
+bool IsTransientFor(const QWidget* window, const QWidget* owner);
 // Whether a window manager has announced itself on the root window.
 bool WindowManagerRunning();
 
