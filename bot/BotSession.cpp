@@ -65,6 +65,7 @@ void BotSession::ConfigureClient()
     client_->ConvertToPlaintext = true;
     client_->ConnectionTimeout = 0;
     client_->SignOnLimit = SignOnLimitSeconds;
+    client_->KeepAliveSeconds = KeepAliveSeconds;
 }
 
 void BotSession::SetView(BotSessionView* view)

@@ -32,6 +32,9 @@ public:
     // A sign-on that has not logged in by then ends as failed: an unattended bot must not wait
     // forever for a server that never answers or never finishes the set-up.
     static constexpr uint16_t SignOnLimitSeconds = 60;
+    // A session that nothing has been sent on for this long sends a keep-alive frame: the server
+    // and every NAT on the way keep it, and a dead path shows up within the connection's own limits.
+    static constexpr uint16_t KeepAliveSeconds = 60;
 
     // Chooses the data folder (ChooseDataDirectory, from --data-dir and the program's folder) and
     // locks it for its life (DataFolderLock, which tells `err` when it cannot), reads parrox.ini

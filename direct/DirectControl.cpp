@@ -16,18 +16,21 @@ constexpr int32_t IdleCheckInterval = 1000;
 
 }  // namespace
 
-TicqDCM::TicqDCM(uint32_t OwnUIN)
-    : UIN(OwnUIN), Server(std::make_unique<TSrvSocket>()), IdleTimer(std::make_unique<TTHreadTimer>())
+TicqDCM::TicqDCM(uint32_t OwnUIN, bool Listening) : UIN(OwnUIN)
 {
-    ListenPort = FindFreePort();
     OwnInfo.UIN = UIN;
-    OwnInfo.Port = ListenPort;
     OwnInfo.ExternalIP = OwnInfo.InternalIP = LocalAddress();
     OwnInfo.LastActivity = std::chrono::steady_clock::now();
     Burial.setSingleShot(true);
     QObject::connect(&Burial, &QTimer::timeout, [this] { Dropped.clear(); });
     RepeatTimer.setSingleShot(true);
     QObject::connect(&RepeatTimer, &QTimer::timeout, [this] { EndRepeatWindow(); });
+    if (!Listening)
+        return;
+    ListenPort = FindFreePort();
+    OwnInfo.Port = ListenPort;
+    Server = std::make_unique<TSrvSocket>();
+    IdleTimer = std::make_unique<TTHreadTimer>();
     IdleTimer->SetInterval(IdleCheckInterval);
     IdleTimer->SetOnTimer([this](TTHreadTimer*) { CheckIdle(); });
     IdleTimer->SetEnabled(true);
@@ -164,7 +167,7 @@ void TicqDCM::DropConnection(TicqBaseDC* Connection)
 
 uint16_t TicqDCM::BoundPort() const
 {
-    return Server->BoundPort();
+    return Server ? Server->BoundPort() : 0;
 }
 
 std::size_t TicqDCM::ConnectionCount() const

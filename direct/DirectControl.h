@@ -38,6 +38,9 @@ struct TPacketBuffer;
 // repeats) stands for them and a new window opens; a window without repeats closes. A window of 0
 // raises every report.
 //
+// A manager made not to listen (the client behind a proxy, where no peer could reach the port it
+// would announce) opens no port at all: it only keeps the announced contacts.
+//
 // Everything runs on the main thread. Dropped connections are deleted once the event in progress
 // has returned, so a connection may be dropped from inside its own event.
 class TicqDCM {
@@ -46,7 +49,7 @@ public:
     static constexpr std::size_t MaxPeers = 10000;
     static constexpr std::chrono::milliseconds IdleLimit{324000};
 
-    explicit TicqDCM(uint32_t OwnUIN);
+    explicit TicqDCM(uint32_t OwnUIN, bool Listening = true);
     virtual ~TicqDCM();
     TicqDCM(const TicqDCM&) = delete;
     TicqDCM& operator=(const TicqDCM&) = delete;
@@ -71,7 +74,7 @@ public:
     std::size_t UnidentifiedCount() const;
 
     const uint32_t UIN;
-    uint16_t ListenPort = 0;  // announced in the status packet; 0 when no port of the range was free
+    uint16_t ListenPort = 0;  // announced in the status packet; 0 when no port of the range was free or not listening
     TPeerRecord OwnInfo;
     std::chrono::milliseconds IdentifyLimit{30000};
     std::chrono::milliseconds RepeatWindow{5000};
@@ -96,7 +99,7 @@ private:
     void RaiseError(TErrorType ErrorType, const std::string& ErrorMsg);
     void EndRepeatWindow();
 
-    std::unique_ptr<TSrvSocket> Server;
+    std::unique_ptr<TSrvSocket> Server;  // none when not listening
     std::vector<std::unique_ptr<TicqDCnormal>> Connections;  // in the order they were accepted
     TPeerTable Peers{MaxPeers};
     std::unique_ptr<TTHreadTimer> IdleTimer;

@@ -20,6 +20,8 @@
 #include "wire/ProtocolConstants.h"
 #include "wire/TextNumbers.h"
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <utility>
 
@@ -55,12 +57,16 @@ TICQClient::TICQClient()
     Net->OnNetDisconnect = [this](TICQNet*) { HandleNetDisconnect(); };
     Net->OnNetConnectError = [this](TICQNet*) { HandleConnectFailed(std::exchange(NetFailure, END_CONNECTION_LOST)); };
     Net->OnFrameDump = [this](TICQNet*, const void* Buffer, uint32_t Length, bool Incoming) {
+        if (!Incoming)
+            RestartKeepAlive();
         HandleFrameDump(Buffer, Length, Incoming);
     };
     Rates->OnRelease = [this](std::string& Frame) {
         RenumberFlap(std::span(reinterpret_cast<uint8_t*>(Frame.data()), Frame.size()), FlapSeq);
         Net->SendFrame(Frame.data(), Frame.size());
     };
+    KeepAliveTimer.setSingleShot(true);
+    QObject::connect(&KeepAliveTimer, &QTimer::timeout, [this] { SendKeepAlive(); });
     Timer->SetOnTimer([this](TMyTimer*) { HandleTimeout(); });
     Timer->SetEnabled(false);
     SignOnTimer->SetOnTimer([this](TMyTimer*) { HandleTimeout(); });
@@ -128,6 +134,7 @@ void TICQClient::SignOn(uint32_t NewStatus, bool Birthday)
     SignOnTimer->SetEnabled(false);
     SignOnTimer->SetInterval(uint32_t{SignOnLimit} * 1000);
     SignOnTimer->SetEnabled(SignOnLimit != 0);
+    KeepAliveTimer.stop();
     Net->OpenConnection();
 }
 
@@ -235,6 +242,7 @@ void TICQClient::CopySettings()
     Net->ProxyPass = ProxyPass;
     Net->ProxyResolve = ProxyResolve;
     Net->ErrorLanguage = FErrorLanguage;
+    Net->DeadPeerLimit = std::chrono::seconds(DeadPeerSeconds);
 }
 
 void TICQClient::SendPacket(const TPacketBuffer& Packet, uint32_t Contact)
@@ -528,6 +536,7 @@ void TICQClient::FinishSetup()
     SendPacket(Packet);
     LoggedIn = true;
     StopSignOnTimers();
+    RestartKeepAlive();
     Directory->ForgetRequests();
     if (OnLogin)
         OnLogin(this);
@@ -562,6 +571,7 @@ void TICQClient::HandleConnectFailed(TSessionEnd Reason)
     LoggedIn = false;
     Rates->Stop();
     StopSignOnTimers();
+    KeepAliveTimer.stop();
     if (OnConnectionFailed)
         OnConnectionFailed(this, Reason);
 }
@@ -588,6 +598,22 @@ void TICQClient::StopSignOnTimers()
     SignOnTimer->SetEnabled(false);
 }
 
+// Every frame handed to the connection counts, whoever built it.
+void TICQClient::RestartKeepAlive()
+{
+    if (LoggedIn && KeepAliveSeconds != 0 && Net->ProxyType != P_HTTP)
+        KeepAliveTimer.start(std::chrono::seconds(KeepAliveSeconds));
+}
+
+void TICQClient::SendKeepAlive()
+{
+    if (!LoggedIn)
+        return;
+    TPacketBuffer Packet;
+    BuildKeepAliveFrame(Packet, FlapSeq);
+    SendPacket(Packet);
+}
+
 void TICQClient::HandleFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming)
 {
     qCDebug(lcIcq, "%s", LoggedFrame(static_cast<const uint8_t*>(Buffer), BufLen, Incoming).c_str());
@@ -599,7 +625,8 @@ void TICQClient::RenewDirectControl()
     DirectControl.reset();
     if (DisableDirectConnections)
         return;
-    DirectControl = std::make_unique<TDirectControl>(UIN);
+    // Behind a proxy no peer can reach a port of ours, and none is announced: nothing listens.
+    DirectControl = std::make_unique<TDirectControl>(UIN, ProxyType == P_NONE);
     DirectControl->OnPacketDump = [this](TicqDCM*, const void* Buffer, uint32_t Length, bool Incoming, uint32_t Peer) {
         HandleDirectFrameDump(Buffer, Length, Incoming, Peer);
     };

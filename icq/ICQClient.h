@@ -7,6 +7,7 @@
 #include "icq/ServicePackets.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -94,6 +95,14 @@ public:
     // Seconds allowed from SignOn to OnLogin, the service connection and its set-up included;
     // ends the attempt as the login time-out does. 0 = no limit.
     uint16_t SignOnLimit = 0;
+    // While logged in, a keep-alive frame goes out whenever nothing was sent for this many seconds,
+    // so that the server and every NAT on the way keep the session, and a dead path shows up as a
+    // send that nobody acknowledges. 0 = none. Not over the HTTP tunnel, whose requests poll anyway.
+    uint16_t KeepAliveSeconds = 0;
+    // Seconds that the server may leave sent bytes unacknowledged, or the system's keep-alive
+    // probes of an idle connection unanswered, before the session ends as lost (the connection's
+    // own limits; not over the HTTP tunnel). 0 = the system's limits, which are many minutes.
+    uint16_t DeadPeerSeconds = 60;
 
     // Setting the language also sets the connection object's language.
     TICQLangType ErrorLanguage() const { return FErrorLanguage; }
@@ -243,6 +252,8 @@ private:
     void HandleNetDisconnect();
     void HandleTimeout();
     void StopSignOnTimers();
+    void RestartKeepAlive();
+    void SendKeepAlive();
     void HandleFrameDump(const void* Buffer, uint32_t BufLen, bool Incoming);
     void RenewDirectControl();
     // A contact's direct-connection data from its online notice.
@@ -266,6 +277,7 @@ private:
     bool LoggedIn = false;
     std::unique_ptr<TMyTimer> Timer;
     std::unique_ptr<TMyTimer> SignOnTimer;
+    QTimer KeepAliveTimer;  // single-shot, restarted by every frame sent while logged in
     std::string LastError;
     // Why the connection's failure that the connection object reports next ends the session.
     TSessionEnd NetFailure = END_CONNECTION_LOST;

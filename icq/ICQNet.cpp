@@ -111,6 +111,7 @@ std::unique_ptr<TEventSocket> TICQNet::NewMainSocket() const
         Socket->Host = Host;
         Socket->Port = Port;
         Socket->Established = true;
+        Socket->DeadPeerLimit = DeadPeerLimit;
         Socket->ErrorLanguage = ErrorLanguage;
         return Socket;
     case P_SOCKS4:
@@ -130,6 +131,7 @@ std::unique_ptr<TEventSocket> TICQNet::NewMainSocket() const
     }
     Socket->Host = ProxyHost;
     Socket->Port = ProxyPort;
+    Socket->DeadPeerLimit = ProxyType == P_HTTP ? std::chrono::seconds::zero() : DeadPeerLimit;
     Socket->DestHost = ProxyType == P_HTTP ? GatewayHost : Host;
     Socket->DestPort = ProxyType == P_HTTP ? GatewayPort : Port;
     Socket->ErrorLanguage = ErrorLanguage;

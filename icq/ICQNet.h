@@ -58,6 +58,8 @@ public:
     bool ProxyAuth = false;
     bool ProxyResolve = false;
     TICQLangType ErrorLanguage = LANG_EN;
+    // The main socket's limits for a peer that stops answering; the tunnel's sockets have none.
+    std::chrono::seconds DeadPeerLimit{0};
 
     // ErrorNumber is the text's number in the error table.
     std::function<void(TICQNet*, TErrorType ErrorType, std::string ErrorMsg, int ErrorNumber)> OnNetError;

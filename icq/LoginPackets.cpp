@@ -106,6 +106,12 @@ void BuildSignOffFrame(TPacketBuffer& buffer, uint16_t& flapSeq)
     EndFlap(buffer);
 }
 
+void BuildKeepAliveFrame(TPacketBuffer& buffer, uint16_t& flapSeq)
+{
+    BeginFlap(buffer, FlapChannelKeepAlive, flapSeq);
+    EndFlap(buffer);
+}
+
 void BuildFamilyVersions(TPacketBuffer& buffer, uint16_t& flapSeq)
 {
     BeginSnac(buffer, flapSeq, SnacFamilyVersions);

@@ -22,6 +22,8 @@ void BuildCookiePacket(TPacketBuffer& buffer, uint16_t& flapSeq, std::string_vie
 void BuildHelloPacket(TPacketBuffer& buffer, uint16_t& flapSeq);
 void BuildEmptySignOnFrame(TPacketBuffer& buffer, uint16_t& flapSeq);
 void BuildSignOffFrame(TPacketBuffer& buffer, uint16_t& flapSeq);
+// An empty frame on the keep-alive channel: the server takes it and answers nothing.
+void BuildKeepAliveFrame(TPacketBuffer& buffer, uint16_t& flapSeq);
 
 // The set-up requests that carry nothing but their SNAC: one frame holding the header alone.
 template <uint32_t Snac>

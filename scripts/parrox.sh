@@ -9,7 +9,8 @@ cd "$ROOT"
 PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-qpa-plugins
           libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-liberation2
           dante-server microsocks tinyproxy ncat qt6-translations-l10n
-          xvfb openbox xdotool libxcb1-dev dpkg-dev clang libclang-rt-14-dev)
+          xvfb openbox xdotool libxcb1-dev dpkg-dev clang libclang-rt-14-dev
+          iproute2 nftables)
 
 usage() {
     cat <<USAGE

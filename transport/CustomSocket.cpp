@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +40,26 @@ std::string PeerOf(int Handle)
 std::string SystemText(int Code)
 {
     return std::system_category().message(Code);
+}
+
+// An idle connection is probed from half the limit on, three times within the other half; the
+// user time-out then ends it once the limit has passed without an answer, to probes and to sent
+// bytes alike. Returns 0 or the error of the option that was refused.
+int LimitDeadPeer(int Handle, std::chrono::seconds Limit)
+{
+    constexpr long long LongestLimit = 24 * 3600;
+    const int seconds = static_cast<int>(std::clamp<long long>(Limit.count(), 1, LongestLimit));
+    const int on = 1;
+    const int idle = std::max(1, seconds / 2);
+    const int probes = 3;
+    const int interval = std::max(1, (seconds - idle) / probes);
+    const unsigned int userTimeout = static_cast<unsigned int>(seconds) * 1000u;
+    const bool set = ::setsockopt(Handle, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0 &&
+                     ::setsockopt(Handle, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0 &&
+                     ::setsockopt(Handle, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0 &&
+                     ::setsockopt(Handle, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) == 0 &&
+                     ::setsockopt(Handle, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout) == 0;
+    return set ? 0 : errno;
 }
 
 }  // namespace
@@ -69,6 +90,11 @@ void TCustomSocket::Connect()
         return;
     }
     Socket = handle;
+    if (DeadPeerLimit > std::chrono::seconds::zero()) {
+        if (const int refused = LimitDeadPeer(handle, DeadPeerLimit))
+            qCWarning(lcTransport, "%s: the limits for a dead peer were refused: %s", LogName().c_str(),
+                      SystemText(refused).c_str());
+    }
     StartWorker(handle);
 }
 

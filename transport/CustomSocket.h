@@ -2,6 +2,7 @@
 
 #include "common/ICQTypes.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,10 @@ public:
     bool Active = false;
     bool Connected = false;
     TICQLangType ErrorLanguage = LANG_EN;
+    // How long sent bytes may go unacknowledged, or keep-alive probes of an idle connection
+    // unanswered, before the connection fails as timed out (the error reaction). Read by Connect;
+    // 0 leaves the system's limits: no probes, and a quarter of an hour for a send.
+    std::chrono::seconds DeadPeerLimit{0};
     std::string Host;
     uint16_t Port = 0;
     uint16_t ErrorCode = 0;

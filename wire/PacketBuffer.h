@@ -17,6 +17,7 @@ constexpr uint8_t FlapStartByte = 0x2A;
 constexpr uint8_t FlapChannelSignOn = 1;
 constexpr uint8_t FlapChannelSnac = 2;
 constexpr uint8_t FlapChannelSignOff = 4;
+constexpr uint8_t FlapChannelKeepAlive = 5;
 
 constexpr int PacketCapacity = 8192;
 constexpr int ReadLimit = 8100;

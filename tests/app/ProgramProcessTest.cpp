@@ -1,4 +1,5 @@
 #include "common/TextCodec.h"
+#include "support/LossyNamespace.h"
 #include "support/OscarTestServer.h"
 #include "support/WaitUntil.h"
 
@@ -11,7 +12,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 #include <fstream>
 #include <memory>
@@ -418,6 +421,53 @@ TEST_F(HeadlessProgram, WithReconnectSurvivesAServerRestart)
     EXPECT_TRUE(out.contains(QStringLiteral("Подключение к серверу (попытка 1) ...").toUtf8())) << out.toStdString();
     EXPECT_TRUE(process.readAllStandardError().contains(
         QStringLiteral("Не удалось установить подключение с сервером !").toUtf8()));
+}
+
+// With the bot's own settings, on the loopback of a namespace of the test's own: the server
+// forgets the session while every packet is lost, so nothing of its end ever arrives. The bot
+// notices by itself within about two minutes, and once the path returns it signs on again.
+TEST_F(HeadlessProgram, WithReconnectNoticesADeadPathWithinTwoMinutesAndSignsOnAgainOnceItReturns)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string unavailable = parrox::test::LossyNamespace::Unavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    parrox::test::LossyNamespace space;
+    ASSERT_EQ(space.Failure(), "");
+    parrox::test::OscarTestServer server;
+    server.AcceptAccount(123456, "secret");
+    Start(server.LoginPort(), {QStringLiteral("--reconnect")});
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    server.SendChannel1Message(777, "hello?");
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.TextMessageCount() == 1; }, std::chrono::seconds(30)));
+    parrox::test::WaitUntil([] { return false; }, std::chrono::seconds(1));
+
+    ASSERT_TRUE(space.LosePackets());
+    const Clock::time_point lost = Clock::now();
+    server.ResetConnections();
+    const QByteArray failed = QStringLiteral("Не удалось установить подключение с сервером !").toUtf8();
+    QByteArray errors;
+    ASSERT_TRUE(parrox::test::WaitUntil(
+        [&] {
+            errors += process.readAllStandardError();
+            return errors.contains(failed);
+        },
+        std::chrono::seconds(150)))
+        << errors.toStdString();
+    const double noticed = std::chrono::duration<double>(Clock::now() - lost).count();
+    EXPECT_LE(noticed, 130.0);
+
+    ASSERT_TRUE(space.DeliverPackets());
+    const Clock::time_point returned = Clock::now();
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 2; }, std::chrono::seconds(60)));
+    const double signedOn = std::chrono::duration<double>(Clock::now() - returned).count();
+    server.SendChannel1Message(778, "back?");
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.TextMessageCount() == 2; }, std::chrono::seconds(30)));
+    EXPECT_EQ(server.TextMessages()[1].UIN, 778u);
+    std::printf("dead path noticed after %.1f s; signed on again %.1f s after the path returned\n", noticed, signedOn);
+    RecordProperty("NoticedAfterMs", static_cast<int>(noticed * 1000));
+    RecordProperty("SignOnAfterReturnMs", static_cast<int>(signedOn * 1000));
+    EndWithTermSignal();
 }
 
 TEST_F(HeadlessProgram, EndsWithStatus1WhenTheSessionEndsForGood)

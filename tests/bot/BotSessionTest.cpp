@@ -130,6 +130,7 @@ TEST_F(Session, CommandLineSettingsReachTheClientAtStartAmongTheBotsOwn)
     EXPECT_EQ(client.ErrorLanguage(), LANG_RU);
     EXPECT_TRUE(client.ConvertToPlaintext);
     EXPECT_EQ(client.SignOnLimit, BotSession::SignOnLimitSeconds);
+    EXPECT_EQ(client.KeepAliveSeconds, BotSession::KeepAliveSeconds);
     EXPECT_FALSE(session->Reconnects());
 }
 

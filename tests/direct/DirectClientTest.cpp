@@ -4,12 +4,17 @@
 #include "support/LogCapture.h"
 #include "support/OscarTestServer.h"
 #include "support/PacketHex.h"
+#include "support/Socks4aTestServer.h"
 #include "support/V8Peer.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@ namespace {
 using parrox::test::GoldenHex;
 using parrox::test::HexOf;
 using parrox::test::OscarTestServer;
+using parrox::test::Socks4aTestServer;
 using parrox::test::V8Peer;
 using parrox::test::WaitUntil;
 
@@ -51,6 +57,33 @@ uint32_t BigEndian(const std::string& bytes, std::size_t at, int size)
     for (int i = 0; i < size; ++i)
         value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
     return value;
+}
+
+// The TCP ports this process listens on: its own sockets found in the system's table of
+// listening sockets.
+std::set<uint32_t> OwnListeningPorts()
+{
+    std::set<std::string> ownSockets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
+        if (!failed && target.rfind("socket:[", 0) == 0)
+            ownSockets.insert(target.substr(8, target.size() - 9));
+    }
+    std::set<uint32_t> ports;
+    for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+        std::ifstream lines(table);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeouts, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeouts >> inode;
+            if (state == "0A" && ownSockets.count(inode) != 0)
+                ports.insert(std::stoul(local.substr(local.find(':') + 1), nullptr, 16));
+        }
+    }
+    return ports;
 }
 
 // A bot signed on at a test server, answering every message through the server as the bot does.
@@ -168,6 +201,29 @@ TEST_F(DirectClientTest, WithoutDirectConnectionsNothingListensAndTheBlockIsEmpt
     EXPECT_EQ(block.Cookie, 0u);
     V8Peer peer(port);
     EXPECT_FALSE(peer.Connected());
+}
+
+// Without a proxy the one new listening port is the one announced. Behind a proxy the port
+// announced is 0, as no peer could reach it: then nothing listens at all.
+TEST_F(DirectClientTest, BehindAProxyNothingListens)
+{
+    Socks4aTestServer proxy;
+    std::set<uint32_t> expected = OwnListeningPorts();
+    SignOn();
+    const uint32_t announced = StatusBlock().Port;
+    EXPECT_NE(announced, 0u);
+    expected.insert(announced);
+    EXPECT_EQ(OwnListeningPorts(), expected);
+
+    Client.ProxyType = P_SOCKS4;
+    Client.ProxyHost = "127.0.0.1";
+    Client.ProxyPort = proxy.Port();
+    Client.ProxyResolve = true;
+    SignOn();
+    EXPECT_EQ(StatusBlock().Port, 0u);
+    expected.erase(announced);
+    EXPECT_EQ(OwnListeningPorts(), expected);
+    EXPECT_EQ(proxy.Granted().size(), 2u);
 }
 
 TEST_F(DirectClientTest, TextMessageIsAnsweredThroughTheServerAndAcknowledgedToThePeer)

@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, BuilderTest, ::testing::Values(
     BuilderCase{"Hello", BuildHelloPacket, "2A 01 00 01 00 04 | 00 00 00 01"},
     BuilderCase{"EmptySignOn", BuildEmptySignOnFrame, "2A 01 00 01 00 00"},
     BuilderCase{"SignOff", BuildSignOffFrame, "2A 04 00 01 00 00"},
+    BuilderCase{"KeepAlive", BuildKeepAliveFrame, "2A 05 00 01 00 00"},
     BuilderCase{"FamilyVersions", BuildFamilyVersions,
                 "2A 02 00 01 00 32 | 00 01 00 17 00 00 00 00 00 00 | 00 01 00 03 | 00 13 00 02 | 00 02 00 01 | "
                 "00 03 00 01 | 00 15 00 01 | 00 04 00 01 | 00 06 00 01 | 00 09 00 01 | 00 0A 00 01 | 00 0B 00 01"},

@@ -220,6 +220,18 @@ TEST_F(TunnelSessionTest, SessionRunsOverRequestsOfItsOwn)
     EXPECT_TRUE(has("POST http://127.0.0.1/data?sid=000012ab000000000000000000000001&seq=2 HTTP/1.0"));
 }
 
+// The tunnel's monitor requests poll anyway: no keep-alive frames are added to them.
+TEST_F(TunnelSessionTest, SessionSendsNoKeepAliveFrames)
+{
+    UseProxy(P_HTTP, gateway.Port());
+    Client.KeepAliveSeconds = 1;
+    SignOnAndWait();
+    Idle(std::chrono::milliseconds(2500));
+    for (const RecordedFrame& frame : Server.Frames())
+        EXPECT_NE(frame.Channel, 5) << HexOf(frame.Bytes);
+    EXPECT_TRUE(Client.IsLoggedIn());
+}
+
 TEST_F(TunnelSessionTest, GatewayThatTakesNoMoreDataEndsTheSessionOnceTheQueueIsFull)
 {
     // Within rate classes the same contact's messages would wait one at a time, never filling the queue.

@@ -465,6 +465,16 @@ void OscarTestServer::DropConnections()
     Wake();
 }
 
+void OscarTestServer::ResetConnections()
+{
+    {
+        std::lock_guard guard(Lock);
+        DropRequested = true;
+        ResetRequested = true;
+    }
+    Wake();
+}
+
 std::vector<RecordedFrame> OscarTestServer::Frames() const
 {
     std::lock_guard guard(Lock);
@@ -594,6 +604,10 @@ void OscarTestServer::Run()
                 return;
             for (auto& connection : Connections) {
                 if (DropRequested && !connection->Closed) {
+                    if (ResetRequested) {
+                        const linger abortive{1, 0};
+                        ::setsockopt(connection->Descriptor, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+                    }
                     ::close(connection->Descriptor);
                     connection->Closed = true;
                 }
@@ -604,6 +618,7 @@ void OscarTestServer::Run()
                 polled.push_back(connection.get());
             }
             DropRequested = false;
+            ResetRequested = false;
         }
         ::poll(watched.data(), watched.size(), -1);
         std::lock_guard guard(Lock);

@@ -129,6 +129,9 @@ public:
     void SendDisconnectNotice(uint16_t reason, const std::string& description);
     // Closes every client connection at once.
     void DropConnections();
+    // Ends every client connection with a reset, as a server that forgot them answers: over a
+    // path that loses packets the client hears nothing at all.
+    void ResetConnections();
 
     // ---- What the client sent ----
     std::vector<RecordedFrame> Frames() const;
@@ -194,6 +197,7 @@ private:
     int TextMessageTotal = 0;
     int ConnectionTotal = 0;
     bool DropRequested = false;
+    bool ResetRequested = false;
     bool StopRequested = false;
 
     int LoginListener = -1;
