@@ -22,7 +22,8 @@ protected:
     // `Length` is the SNAC's size, header included.
     SnacReader(TPacketBuffer& Packet, uint16_t Length) : Packet(Packet), DataLength(Length) {}
 
-    // A field that ran past the frame was read from the zeroed rest of the record, not from the server.
+    // A field that ran past the frame was read from the rest of the buffer, not from the server: the
+    // decode that sees this drops the SNAC.
     bool Intact() const { return Packet.Pos <= DataLength; }
     void Skip(uint32_t Count)
     {
