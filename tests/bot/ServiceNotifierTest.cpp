@@ -1,11 +1,10 @@
 #include "bot/ServiceNotifier.h"
 
 #include "support/NotifyListener.h"
+#include "support/ScopedEnvironment.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
-
-#include <QtGlobal>
 
 #include <algorithm>
 #include <string>
@@ -23,35 +22,8 @@ int Pings(const Datagrams& datagrams)
     return static_cast<int>(std::count(datagrams.begin(), datagrams.end(), "WATCHDOG=1"));
 }
 
-// The manager's variables for one test, put back as they were when it ends.
-class Environment {
-public:
-    Environment(std::initializer_list<std::pair<const char*, std::string>> values)
-    {
-        for (const char* name : {"NOTIFY_SOCKET", "WATCHDOG_USEC", "WATCHDOG_PID"}) {
-            saved_.emplace_back(name, qgetenv(name));
-            had_.push_back(qEnvironmentVariableIsSet(name));
-            qunsetenv(name);
-        }
-        for (const auto& [name, value] : values) {
-            qputenv(name, QByteArray::fromStdString(value));
-        }
-    }
-    ~Environment()
-    {
-        for (size_t i = 0; i < saved_.size(); ++i) {
-            if (had_[i]) {
-                qputenv(saved_[i].first, saved_[i].second);
-            } else {
-                qunsetenv(saved_[i].first);
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<const char*, QByteArray>> saved_;
-    std::vector<bool> had_;
-};
+// Only the variables a test sets: none of the manager's that the test runs under.
+constexpr std::initializer_list<const char*> ManagerVariables = {"NOTIFY_SOCKET", "WATCHDOG_USEC", "WATCHDOG_PID"};
 
 TEST(ServiceNotifier, SendsEachStateAsOneDatagramAndReadyOnlyOnce)
 {
@@ -89,11 +61,11 @@ TEST(ServiceNotifier, TakesItsSocketAndWatchdogFromTheEnvironment)
 {
     NotifyListener manager;
     {
-        const Environment none({});
+        const ScopedEnvironment none(ManagerVariables, {});
         EXPECT_EQ(ServiceNotifier::FromEnvironment(), nullptr);
     }
     for (const std::string& unusable : {std::string("relative/notify"), std::string("@"), "/" + std::string(200, 'x')}) {
-        const Environment bad({{"NOTIFY_SOCKET", unusable}});
+        const ScopedEnvironment bad(ManagerVariables, {{"NOTIFY_SOCKET", unusable}});
         EXPECT_EQ(ServiceNotifier::FromEnvironment(), nullptr) << unusable;
     }
     struct Case {
@@ -102,7 +74,8 @@ TEST(ServiceNotifier, TakesItsSocketAndWatchdogFromTheEnvironment)
     };
     for (const Case& c : {Case{"", true}, Case{std::to_string(::getpid()), true}, Case{"1", false}}) {
         SCOPED_TRACE(c.pid);
-        const Environment set({{"NOTIFY_SOCKET", manager.Name()}, {"WATCHDOG_USEC", "100000"}, {"WATCHDOG_PID", c.pid}});
+        const ScopedEnvironment set(ManagerVariables,
+                                   {{"NOTIFY_SOCKET", manager.Name()}, {"WATCHDOG_USEC", "100000"}, {"WATCHDOG_PID", c.pid}});
         const auto notifier = ServiceNotifier::FromEnvironment();
         ASSERT_NE(notifier, nullptr);
         WaitUntil([] { return false; }, 300ms);
