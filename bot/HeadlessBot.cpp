@@ -27,6 +27,11 @@ bool HoldsNoBase(const std::filesystem::path& dir)
     return true;
 }
 
+std::string ThroughProxyInLog()
+{
+    return Utf8ToAnsi(" через прокси ");
+}
+
 std::string Seconds(std::chrono::milliseconds time)
 {
     return std::to_string((time.count() + 999) / 1000);
@@ -80,12 +85,12 @@ void HeadlessBot::WriteFirstStartBase()
     }
 }
 
-std::string HeadlessBot::ServerText() const
+std::string HeadlessBot::ServerText(const std::string& throughProxy) const
 {
     const ConnectionSettings& connection = session_.Connection();
     std::string text = ServerAddressText(connection.server);
     if (connection.proxy) {
-        text += Utf8ToAnsi(" через прокси ") + ProxySettingText(*connection.proxy);
+        text += throughProxy + ProxySettingText(*connection.proxy);
     }
     return text;
 }
@@ -97,10 +102,11 @@ HeadlessBot::~HeadlessBot()
 
 void HeadlessBot::Start()
 {
-    WriteUtf8Line(out_, "Parrox " PARROX_VERSION " " +
-                            AnsiToUtf8(Utf8ToAnsi("запущен : сервер ") + ServerText() + Utf8ToAnsi(" , номер бота # ") +
-                                       session_.Connection().uinText + Utf8ToAnsi(" , папка данных ")) +
-                            session_.DataDirectory().string());
+    const std::string started = Utf8ToAnsi("запущен : сервер ") + ServerText(ThroughProxyInLog()) +
+                                Utf8ToAnsi(" , номер бота # ") + session_.Connection().uinText +
+                                Utf8ToAnsi(" , папка данных ");
+    // The folder's name is the file system's own bytes, not Windows-1251.
+    WriteUtf8Line(out_, "Parrox " PARROX_VERSION " " + AnsiToUtf8(started) + session_.DataDirectory().string());
     session_.SignOn();
 }
 
@@ -197,7 +203,7 @@ void HeadlessBot::ConnectionChanged(const ConnectionChange& change)
     switch (change.stage) {
     case ConnectionChange::SigningOn:
         if (notifier_) {
-            notifier_->Status("signing on as " + uin + " at " + AnsiToUtf8(ServerText()));
+            notifier_->Status("signing on as " + uin + " at " + AnsiToUtf8(ServerText(" through the proxy ")));
         }
         break;
     case ConnectionChange::SignedOn:
@@ -211,7 +217,7 @@ void HeadlessBot::ConnectionChanged(const ConnectionChange& change)
         }
         break;
     case ConnectionChange::Ended:
-        WriteLine(err_, Utf8ToAnsi("Нет подключения к серверу ") + ServerText() + " : " +
+        WriteLine(err_, Utf8ToAnsi("Нет подключения к серверу ") + ServerText(ThroughProxyInLog()) + " : " +
                             SessionEndWords(change.reason) + (change.error.empty() ? "" : " (" + change.error + ")"));
         break;
     }

@@ -60,7 +60,8 @@ private:
     void WriteLine(std::FILE* stream, const std::string& ansiLine);
     void WriteUtf8Line(std::FILE* stream, const std::string& utf8Line);
     void WriteFirstStartBase();
-    std::string ServerText() const;
+    // The login server, and the proxy after `throughProxy` when there is one (Windows-1251).
+    std::string ServerText(const std::string& throughProxy) const;
 
     std::FILE* out_;
     std::FILE* err_;

@@ -142,13 +142,25 @@ TEST_F(Headless, LogsItsStartAFailureWithTheServerAndItsCauseAndTheStop)
                                                               " : подключение не установлено или потеряно"}));
 }
 
-TEST_F(Headless, AServerThatCannotBeReachedIsNamedInTheFailureLine)
+TEST_F(Headless, AServerThatCannotBeReachedIsNamedInTheFailureLineWithItsProxy)
 {
     options.server = ServerAddress{"127.0.0.1", 9};
     bot = std::make_unique<HeadlessBot>(options, out.get(), err.get(), [this](int status) { finishedWith = status; });
     bot->Start();
     ASSERT_TRUE(WaitUntil([&] { return finishedWith != -1; }));
     EXPECT_EQ(Texts(err.get()).back(), "Нет подключения к серверу 127.0.0.1:9 : подключение не установлено или потеряно");
+
+    options.proxy = ParseProxySetting("socks5://bob@127.0.0.1:9");
+    options.proxy->password = "proxy secret";
+    finishedWith = -1;
+    bot.reset();
+    bot = std::make_unique<HeadlessBot>(options, out.get(), err.get(), [this](int status) { finishedWith = status; });
+    bot->Start();
+    ASSERT_TRUE(WaitUntil([&] { return finishedWith != -1; }));
+    EXPECT_EQ(Texts(err.get()).back(), "Нет подключения к серверу 127.0.0.1:9 через прокси socks5://bob@127.0.0.1:9 : "
+                                       "подключение не установлено или потеряно");
+    EXPECT_EQ(Contents(out.get()).find("secret"), std::string::npos);
+    EXPECT_EQ(Contents(err.get()).find("secret"), std::string::npos);
 }
 
 TEST_F(Headless, TheAdditionLineSaysWhatHappened)
