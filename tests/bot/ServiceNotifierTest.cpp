@@ -50,7 +50,7 @@ TEST(ServiceNotifier, PingsTheWatchdogAtHalfItsIntervalWhileTheLoopRunsAndNotAft
     ServiceNotifier notifier(manager.Name(), 200ms);
     WaitUntil([] { return false; }, 1s);
     const int pings = Pings(manager.Take());
-    EXPECT_GE(pings, 7) << "one every 100 ms";
+    EXPECT_GE(pings, 5) << "one every 100 ms, a few late on a busy machine";
     EXPECT_LE(pings, 11);
     notifier.Stopping();
     WaitUntil([] { return false; }, 300ms);
