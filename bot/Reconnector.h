@@ -19,7 +19,7 @@ class TICQClient;
 // trying again cannot help and would only trip the service's rate limit.
 //
 // A session that the server ended because another client signed on with the same UIN is not
-// fought over: every wait is the longest one (never a minute or less) until a session has lasted
+// fought over: every wait is the longest one (ten minutes) until a session has lasted
 // `settled`, so a login in between does not shorten the next wait. Two bots on one UIN then take
 // turns every ten minutes instead of throwing each other off every few seconds.
 //

@@ -16,7 +16,7 @@ void OnSignal(int signal)
 {
     const int savedErrno = errno;
     const auto byte = static_cast<char>(signal);
-    // A full pipe already holds a wake-up; losing this byte loses nothing.
+    // Only a pipe that already holds thousands of unread requests is full; this one is lost then.
     [[maybe_unused]] const ssize_t written = ::write(selfPipe[1], &byte, 1);
     errno = savedErrno;
 }
