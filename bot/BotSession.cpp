@@ -4,8 +4,10 @@
 #include "bot/BotSessionView.h"
 #include "bot/CommandLine.h"
 #include "bot/DataDirectory.h"
+#include "bot/PhraseFileSource.h"
 #include "bot/Reconnector.h"
 #include "bot/Responder.h"
+#include "bot/SessionEndWords.h"
 #include "icq/ICQClient.h"
 
 #include <QCoreApplication>
@@ -44,10 +46,19 @@ BotSession::BotSession(const CommandLineOptions& options, std::FILE* err)
     connection_ = ConnectionFromCommandLine(options, *client_);
     ApplyConnectionSettings(*client_, connection_);
     responder_ = std::make_unique<Responder>(*client_, table_, settings_, connection_, *view_);
+    // Before the reconnector's listeners: the end of a session is told before the wait or the stop.
+    ListenToTheConnection();
     if (options.reconnect) {
         reconnector_ = std::make_unique<Reconnector>(
             *client_, [this](const std::string& line) { view_->AppendMainLog(line); },
             [this] { Stopped(END_LOGIN_REFUSED); });
+        reconnectWaiting_ = reconnector_->OnWaiting.Listen([this](std::chrono::milliseconds delay, int) {
+            Report({.stage = ConnectionChange::WaitingToSignOn, .wait = delay});
+        });
+        reconnectAttempt_ = reconnector_->OnAttempt.Listen([this](int) {
+            lastError_.clear();
+            Report({.stage = ConnectionChange::SigningOn});
+        });
     } else {
         sessionEnded_ = client_->OnConnectionFailed.Listen([this](TICQClient*, TSessionEnd reason) { Stopped(reason); });
     }
@@ -66,6 +77,25 @@ void BotSession::ConfigureClient()
     client_->ConnectionTimeout = 0;
     client_->SignOnLimit = SignOnLimitSeconds;
     client_->KeepAliveSeconds = KeepAliveSeconds;
+}
+
+void BotSession::ListenToTheConnection()
+{
+    loggedIn_ = client_->OnLogin.Listen([this](TICQClient*) {
+        lastError_.clear();
+        Report({.stage = ConnectionChange::SignedOn});
+    });
+    error_ = client_->OnError.Listen([this](TICQClient*, TErrorType, const std::string& text, int) { lastError_ = text; });
+    serverNotice_ = client_->OnServerDisconnect.Listen(
+        [this](TICQClient*, int reason, const std::string&) { view_->AppendErrorLog(ServerNoticeLine(reason)); });
+    failed_ = client_->OnConnectionFailed.Listen([this](TICQClient*, TSessionEnd reason) {
+        Report({.stage = ConnectionChange::Ended, .reason = reason, .error = lastError_});
+    });
+}
+
+void BotSession::Report(const ConnectionChange& change)
+{
+    view_->ConnectionChanged(change);
 }
 
 void BotSession::SetView(BotSessionView* view)
@@ -96,6 +126,27 @@ PhraseBaseSave BotSession::SavePhraseBase()
     return table_.Save(dataDir_);
 }
 
+PhraseBaseLoad BotSession::ReloadFiles()
+{
+    if (!HoldsDataFolder()) {
+        return {};
+    }
+    settings_ = LoadBotSettings(dataDir_);
+    PhraseTable fresh;
+    PhraseBaseLoad loaded = fresh.LoadFrom(PhraseFolder(dataDir_));
+    if (loaded.whole && !loaded.ranToEnd) {
+        loaded.whole = false;
+        loaded.problem = "no phrase files were found";
+    }
+    qCDebug(lcBot) << "reload of" << dataDir_.c_str() << (loaded.whole ? "taken" : "refused:") << loaded.problem.c_str();
+    if (loaded.whole) {
+        view_->PhraseBaseLoading();
+        table_ = std::move(fresh);
+        view_->PhraseBaseLoaded(loaded);
+    }
+    return loaded;
+}
+
 void BotSession::SetSettings(const BotSettings& settings)
 {
     settings_ = settings;
@@ -120,6 +171,8 @@ void BotSession::SignOn(const ConnectionSettings& settings)
 
 void BotSession::SignOn()
 {
+    lastError_.clear();
+    Report({.stage = ConnectionChange::SigningOn});
     qCDebug(lcBot).noquote() << "signing on as" << connection_.uin << "at"
                              << ServerAddressText(connection_.server).c_str() << "through"
                              << (connection_.proxy ? ProxySettingText(*connection_.proxy) : "no proxy").c_str();

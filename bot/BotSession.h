@@ -17,6 +17,7 @@ class Reconnector;
 class Responder;
 class TICQClient;
 struct CommandLineOptions;
+struct ConnectionChange;
 
 // The running bot, whichever face shows it: the ICQ client and the settings it signs on with, the
 // phrase table, the responder that answers through the client, the reconnector (--reconnect), the
@@ -64,6 +65,11 @@ public:
     void LoadPhraseBase();
     // Saves the table to the data folder, all-or-nothing.
     PhraseBaseSave SavePhraseBase();
+    // Reads the phrase base and parrox.ini again while the bot runs, without signing off. The
+    // base goes into a fresh table, which replaces the one in use only when all three files were
+    // read whole; otherwise the table stays and the result says why. Nothing is moved aside: the
+    // operator may be between two edits. The view hears the load only when the table changes.
+    PhraseBaseLoad ReloadFiles();
 
     // The values of parrox.ini, which the responder reads at each event.
     const BotSettings& Settings() const { return settings_; }
@@ -86,7 +92,9 @@ public:
 
 private:
     void ConfigureClient();
+    void ListenToTheConnection();
     void Stopped(TSessionEnd reason);
+    void Report(const ConnectionChange& change);
 
     std::filesystem::path dataDir_;
     DataFolderLock dataFolderLock_;
@@ -100,4 +108,12 @@ private:
     std::unique_ptr<Responder> responder_;
     std::unique_ptr<Reconnector> reconnector_;
     EventSubscription sessionEnded_;
+    // What ConnectionChanged reports, and the server's disconnect notice in words.
+    EventSubscription loggedIn_;
+    EventSubscription failed_;
+    EventSubscription error_;
+    EventSubscription serverNotice_;
+    EventSubscription reconnectWaiting_;
+    EventSubscription reconnectAttempt_;
+    std::string lastError_;
 };

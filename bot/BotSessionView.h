@@ -3,11 +3,23 @@
 #include "bot/ResponderView.h"
 #include "common/ICQTypes.h"
 
+#include <chrono>
+#include <string>
+
 struct PhraseBaseLoad;
+
+// A change of where the bot's connection stands.
+struct ConnectionChange {
+    enum Stage { SigningOn, SignedOn, WaitingToSignOn, Ended };
+    Stage stage = SigningOn;
+    std::chrono::milliseconds wait{};          // WaitingToSignOn: until the next attempt
+    TSessionEnd reason = END_CONNECTION_LOST;  // Ended: why
+    std::string error{};  // Ended: the engine's last error text since the sign-on began, if any
+};
 
 // What the running bot (BotSession) reports to whatever shows it: the main window, or the headless
 // mode's streams. Beyond the responder's log lines and caption: the loads of the phrase base, and
-// the end of the bot's work.
+// the end of the bot's work, and where its connection stands.
 class BotSessionView : public ResponderView {
 public:
     // Around a load of the phrase base: the table changes in between.
@@ -17,4 +29,8 @@ public:
     // A session has ended and the bot will not sign on again by itself: after every end without
     // --reconnect, and with it once the server has refused the UIN or password.
     virtual void BotStopped(TSessionEnd reason) = 0;
+
+    // A sign-on starts (the first or again), a login succeeds, a wait before the next attempt
+    // begins, a session ends (before the wait or the stop that follows it).
+    virtual void ConnectionChanged(const ConnectionChange&) {}
 };

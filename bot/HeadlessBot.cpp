@@ -1,13 +1,41 @@
 #include "bot/HeadlessBot.h"
 
 #include "bot/DataFolderLock.h"
+#include "bot/ServiceNotifier.h"
+#include "bot/SessionEndWords.h"
 #include "bot/TerminationWatcher.h"
 #include "common/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <array>
+#include <filesystem>
+
 namespace {
+
+constexpr std::array BaseFileNames{"cnt.bt", "f1.bt", "f2.bt"};
+
+bool HoldsNoBase(const std::filesystem::path& dir)
+{
+    std::error_code error;
+    for (const char* name : BaseFileNames) {
+        if (std::filesystem::exists(dir / name, error) || error) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ThroughProxyInLog()
+{
+    return Utf8ToAnsi(" через прокси ");
+}
+
+std::string Seconds(std::chrono::milliseconds time)
+{
+    return std::to_string((time.count() + 999) / 1000);
+}
 
 // Control bytes from a message would break the line or forge the next one: they are written as
 // \xHH escapes.
@@ -33,10 +61,38 @@ std::string PrintableLine(const std::string& utf8)
 
 HeadlessBot::HeadlessBot(const CommandLineOptions& options, std::FILE* out, std::FILE* err,
                          std::function<void(int status)> finished)
-    : out_(out), err_(err), finished_(std::move(finished)), session_(options, err)
+    : out_(out),
+      err_(err),
+      finished_(std::move(finished)),
+      session_(options, err),
+      notifier_(ServiceNotifier::FromEnvironment())
 {
     session_.SetView(this);
     session_.LoadPhraseBase();
+    WriteFirstStartBase();
+}
+
+// A folder without a base gets the table as loaded, so that the operator finds the files to edit
+// and a later reload has something to read. Files that appear later are the operator's.
+void HeadlessBot::WriteFirstStartBase()
+{
+    if (!session_.HoldsDataFolder() || !HoldsNoBase(session_.DataDirectory())) {
+        return;
+    }
+    const PhraseBaseSave save = session_.SavePhraseBase();
+    if (!save.saved) {
+        WriteLine(err_, "parrox: the phrase base was not written: " + save.failure);
+    }
+}
+
+std::string HeadlessBot::ServerText(const std::string& throughProxy) const
+{
+    const ConnectionSettings& connection = session_.Connection();
+    std::string text = ServerAddressText(connection.server);
+    if (connection.proxy) {
+        text += throughProxy + ProxySettingText(*connection.proxy);
+    }
+    return text;
 }
 
 HeadlessBot::~HeadlessBot()
@@ -46,16 +102,42 @@ HeadlessBot::~HeadlessBot()
 
 void HeadlessBot::Start()
 {
+    const std::string started = Utf8ToAnsi("запущен : сервер ") + ServerText(ThroughProxyInLog()) +
+                                Utf8ToAnsi(" , номер бота # ") + session_.Connection().uinText +
+                                Utf8ToAnsi(" , папка данных ");
+    // The folder's name is the file system's own bytes, not Windows-1251.
+    WriteUtf8Line(out_, "Parrox " PARROX_VERSION " " + AnsiToUtf8(started) + session_.DataDirectory().string());
     session_.SignOn();
 }
 
-bool HeadlessBot::Save()
+bool HeadlessBot::Stop()
 {
+    if (notifier_) {
+        notifier_->Stopping();
+    }
+    if (!session_.Table().Changed()) {
+        WriteLine(out_, Utf8ToAnsi("Бот остановлен , база фраз не изменялась ."));
+        return true;
+    }
     const PhraseBaseSave save = session_.SavePhraseBase();
     if (!save.saved) {
         WriteLine(err_, "parrox: the phrase base was not saved: " + save.failure);
+        return false;
     }
-    return save.saved;
+    WriteLine(out_, Utf8ToAnsi("Бот остановлен , база фраз сохранена ."));
+    return true;
+}
+
+void HeadlessBot::Reload()
+{
+    const PhraseBaseLoad loaded = session_.ReloadFiles();
+    if (!loaded.whole) {
+        WriteLine(err_, "parrox: the phrase base in " + session_.DataDirectory().string() + " was not reloaded (" +
+                            loaded.problem + "); the bot goes on with the phrases it had");
+        return;
+    }
+    WriteLine(out_, Utf8ToAnsi("База фраз и parrox.ini перечитаны : фраз ") +
+                        std::to_string(session_.Table().RowCount() - 1) + " .");
 }
 
 void HeadlessBot::AppendMainLog(const std::string& line)
@@ -63,9 +145,10 @@ void HeadlessBot::AppendMainLog(const std::string& line)
     WriteLine(out_, line);
 }
 
+// The window shows these lines under a label of their own; here the label's words go with them.
 void HeadlessBot::AppendAdditionsLog(const std::string& line)
 {
-    WriteLine(out_, line);
+    WriteLine(out_, Utf8ToAnsi("Бота добавили в контакт лист : ") + line);
 }
 
 void HeadlessBot::AppendErrorLog(const std::string& line)
@@ -89,9 +172,15 @@ void HeadlessBot::ShowRowLimitBox(const std::string& caption, const std::string&
 
 void HeadlessBot::WriteLine(std::FILE* stream, const std::string& ansiLine)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const std::string stamp = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toStdString();
-    std::fprintf(stream, "%s %s\n", stamp.c_str(), PrintableLine(AnsiToUtf8(ansiLine)).c_str());
+    WriteUtf8Line(stream, AnsiToUtf8(ansiLine));
+}
+
+// In UTC, so that lines of bots on machines in different zones, or across a change of summer
+// time, compare as they are.
+void HeadlessBot::WriteUtf8Line(std::FILE* stream, const std::string& utf8Line)
+{
+    const std::string stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+    std::fprintf(stream, "%s %s\n", stamp.c_str(), PrintableLine(utf8Line).c_str());
     std::fflush(stream);
 }
 
@@ -103,21 +192,48 @@ void HeadlessBot::PhraseBaseLoaded(const PhraseBaseLoad& loaded)
 }
 
 // Every reason the bot stops for ends the run as a failure: the session was meant to last.
-void HeadlessBot::BotStopped(TSessionEnd)
+void HeadlessBot::BotStopped(TSessionEnd reason)
 {
-    finished_(StoppedStatus);
+    finished_(reason == END_LOGIN_REFUSED ? RefusedStatus : StoppedStatus);
+}
+
+void HeadlessBot::ConnectionChanged(const ConnectionChange& change)
+{
+    const std::string uin = session_.Connection().uinText;
+    switch (change.stage) {
+    case ConnectionChange::SigningOn:
+        if (notifier_) {
+            notifier_->Status("signing on as " + uin + " at " + AnsiToUtf8(ServerText(" through the proxy ")));
+        }
+        break;
+    case ConnectionChange::SignedOn:
+        if (notifier_) {
+            notifier_->Ready("signed on as " + uin);
+        }
+        break;
+    case ConnectionChange::WaitingToSignOn:
+        if (notifier_) {
+            notifier_->Status("waiting " + Seconds(change.wait) + " s to sign on again");
+        }
+        break;
+    case ConnectionChange::Ended:
+        WriteLine(err_, Utf8ToAnsi("Нет подключения к серверу ") + ServerText(ThroughProxyInLog()) + " : " +
+                            SessionEndWords(change.reason) + (change.error.empty() ? "" : " (" + change.error + ")"));
+        break;
+    }
 }
 
 int HeadlessBot::Run(int argc, char** argv, const CommandLineOptions& options)
 {
     QCoreApplication application(argc, argv);
-    TerminationWatcher termination;
+    TerminationWatcher termination(TerminationWatcher::HangUp::Reloads);
     HeadlessBot bot(options, stdout, stderr, [](int status) { QCoreApplication::exit(status); });
     if (!bot.session_.HoldsDataFolder()) {
         return DataFolderLock::InUseStatus;
     }
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, [] { QCoreApplication::exit(0); });
+    QObject::connect(&termination, &TerminationWatcher::reloadRequested, [&bot] { bot.Reload(); });
     bot.Start();
     const int status = QCoreApplication::exec();
-    return bot.Save() ? status : 1;
+    return bot.Stop() ? status : 1;
 }

@@ -19,6 +19,8 @@ Reconnector::Reconnector(TICQClient& client, std::function<void(const std::strin
     }
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] { SignOnAgain(); });
+    settledTimer_.setSingleShot(true);
+    QObject::connect(&settledTimer_, &QTimer::timeout, [this] { signedOnElsewhere_ = false; });
     login_ = client_.OnLogin.Listen([this](TICQClient*) { Login(); });
     sessionEnded_ = client_.OnConnectionFailed.Listen([this](TICQClient*, TSessionEnd reason) { SessionEnded(reason); });
 }
@@ -38,6 +40,9 @@ void Reconnector::Login()
 {
     timer_.stop();
     attempt_ = 0;
+    if (signedOnElsewhere_) {
+        settledTimer_.start(backoff_.settled);
+    }
 }
 
 void Reconnector::SessionEnded(TSessionEnd reason)
@@ -50,19 +55,35 @@ void Reconnector::SessionEnded(TSessionEnd reason)
         return;
     }
     ++attempt_;
-    const auto plain = PlainDelay(attempt_);
-    std::uniform_real_distribution<double> spread(0.8, 1.2);
-    const auto delay = std::clamp(std::chrono::milliseconds(static_cast<long long>(plain.count() * spread(random_))),
-                                  backoff_.first, backoff_.longest);
+    const auto delay = NextDelay(reason);
     qCDebug(lcBot) << "session ended:" << SessionEndName(reason) << "- attempt" << attempt_ << "in"
-                   << delay.count() << "ms";
+                   << delay.count() << "ms" << (signedOnElsewhere_ ? "(held at the longest: signed on elsewhere)" : "");
     log_(Utf8ToAnsi("Повторное подключение через ") + std::to_string((delay.count() + 999) / 1000) +
          Utf8ToAnsi(" с (попытка ") + std::to_string(attempt_) + ") ...");
     timer_.start(delay);
+    OnWaiting(delay, attempt_);
+}
+
+// After a sign-on elsewhere, the longest wait as it is: spreading it could bring it below the
+// minutes that keep two bots from fighting over the UIN.
+std::chrono::milliseconds Reconnector::NextDelay(TSessionEnd reason)
+{
+    settledTimer_.stop();
+    if (reason == END_SIGNED_ON_ELSEWHERE) {
+        signedOnElsewhere_ = true;
+    }
+    if (signedOnElsewhere_) {
+        return backoff_.longest;
+    }
+    std::uniform_real_distribution<double> spread(0.8, 1.2);
+    const auto plain = PlainDelay(attempt_);
+    return std::clamp(std::chrono::milliseconds(static_cast<long long>(plain.count() * spread(random_))),
+                      backoff_.first, backoff_.longest);
 }
 
 void Reconnector::SignOnAgain()
 {
     log_(Utf8ToAnsi("Подключение к серверу (попытка ") + std::to_string(attempt_) + ") ...");
+    OnAttempt(attempt_);
     client_.SignOn(0, false);
 }

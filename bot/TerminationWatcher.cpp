@@ -12,11 +12,11 @@ constexpr std::array kWatchedSignals{SIGTERM, SIGINT, SIGHUP};
 
 int selfPipe[2] = {-1, -1};
 
-void OnSignal(int)
+void OnSignal(int signal)
 {
     const int savedErrno = errno;
-    const char byte = 1;
-    // A full pipe already holds a wake-up; losing this byte loses nothing.
+    const auto byte = static_cast<char>(signal);
+    // Only a pipe that already holds thousands of unread requests is full; this one is lost then.
     [[maybe_unused]] const ssize_t written = ::write(selfPipe[1], &byte, 1);
     errno = savedErrno;
 }
@@ -34,7 +34,7 @@ void SetHandler(void (*handler)(int))
 
 }  // namespace
 
-TerminationWatcher::TerminationWatcher(QObject* parent) : QObject(parent)
+TerminationWatcher::TerminationWatcher(HangUp hangUp, QObject* parent) : QObject(parent), hangUp_(hangUp)
 {
     if (selfPipe[0] >= 0 || ::pipe2(selfPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
@@ -56,10 +56,22 @@ TerminationWatcher::~TerminationWatcher()
     selfPipe[0] = selfPipe[1] = -1;
 }
 
+// An end asked for among reloads wins; reloads asked for together are one.
 void TerminationWatcher::Drain()
 {
+    bool reload = false;
+    bool end = false;
     char bytes[64];
-    while (::read(selfPipe[0], bytes, sizeof bytes) > 0) {
+    for (ssize_t got; (got = ::read(selfPipe[0], bytes, sizeof bytes)) > 0;) {
+        for (ssize_t i = 0; i < got; ++i) {
+            const bool reloads = bytes[i] == SIGHUP && hangUp_ == HangUp::Reloads;
+            reload = reload || reloads;
+            end = end || !reloads;
+        }
     }
-    emit terminationRequested();
+    if (end) {
+        emit terminationRequested();
+    } else if (reload) {
+        emit reloadRequested();
+    }
 }

@@ -1,5 +1,6 @@
 #include "common/TextCodec.h"
 #include "support/LossyNamespace.h"
+#include "support/NotifyListener.h"
 #include "support/OscarTestServer.h"
 #include "support/WaitUntil.h"
 
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -398,8 +400,13 @@ TEST_F(HeadlessProgram, AnswersFromTheSettingsFileLogsTimeStampedLinesAndSavesOn
         EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
         texts.append(line.section(' ', 1));
     }
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Бот успешно запущен ..."), QStringLiteral("UIN: 777:"),
-                                  QStringLiteral("MSG: привет\\x0Aвсем")}));
+    const QString started = QStringLiteral("Parrox " PARROX_VERSION " запущен : сервер 127.0.0.1:%1 , номер бота # "
+                                           "123456 , папка данных %2")
+                                .arg(server.LoginPort())
+                                .arg(folder.path());
+    EXPECT_EQ(texts, (QStringList{started, QStringLiteral("Бот успешно запущен ..."), QStringLiteral("UIN: 777:"),
+                                  QStringLiteral("MSG: привет\\x0Aвсем"),
+                                  QStringLiteral("Бот остановлен , база фраз не изменялась .")}));
     EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
 }
 
@@ -470,7 +477,9 @@ TEST_F(HeadlessProgram, WithReconnectNoticesADeadPathWithinTwoMinutesAndSignsOnA
     EndWithTermSignal();
 }
 
-TEST_F(HeadlessProgram, EndsWithStatus1WhenTheSessionEndsForGood)
+// A refusal that no retry can mend has a status of its own, which a service manager is told not
+// to restart on.
+TEST_F(HeadlessProgram, EndsWithTheRefusalStatusWhenTheServerRefusesThePassword)
 {
     parrox::test::OscarTestServer server;
     server.AcceptAccount(123456, "other password");
@@ -478,10 +487,97 @@ TEST_F(HeadlessProgram, EndsWithStatus1WhenTheSessionEndsForGood)
         Start(server.LoginPort(), more);
         ASSERT_TRUE(process.waitForFinished(60000)) << more.join(' ').toStdString();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 1) << more.join(' ').toStdString();
+        EXPECT_EQ(process.exitCode(), 6) << more.join(' ').toStdString();
         EXPECT_FALSE(process.readAllStandardError().isEmpty());
         EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
     }
+}
+
+// The operator edits the files of a running service: SIGHUP reads them without a new login (a
+// half-done edit is refused and the files stay where they are), and SIGTERM writes nothing over
+// them, as the run changed nothing.
+TEST_F(HeadlessProgram, HangUpReloadsTheEditedFilesWithoutSigningOffAndTermKeepsThem)
+{
+    const QByteArray header = QByteArray::fromStdString(Utf8ToAnsi("Фраза:\r\n"));
+    const QByteArray replyHeader = QByteArray::fromStdString(Utf8ToAnsi("        Ответ бота :\r\n"));
+    WriteInFolder("cnt.bt", "2");
+    WriteInFolder("f1.bt", header + "old\r\n");
+    WriteInFolder("f2.bt", replyHeader + "old reply\r\n");
+    parrox::test::OscarTestServer server;
+    server.AcceptAccount(123456, "secret");
+    Start(server.LoginPort());
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    const auto replyTo = [&](const char* text, int count) {
+        server.SendChannel1Message(777, text);
+        EXPECT_TRUE(parrox::test::WaitUntil([&] { return server.TextMessageCount() == count; },
+                                            std::chrono::seconds(30)));
+        return server.TextMessages().back().Text;
+    };
+    QByteArray out;
+    QByteArray errors;
+    const auto hangUpAndWaitFor = [&](QByteArray& stream, QProcess::ProcessChannel channel, const QString& text) {
+        ::kill(static_cast<pid_t>(process.processId()), SIGHUP);
+        process.setReadChannel(channel);
+        return parrox::test::WaitUntil(
+            [&] { return (stream += process.readAll()).contains(text.toUtf8()); }, std::chrono::seconds(30));
+    };
+
+    WriteInFolder("f1.bt", header + "old\r\nnew\r\n");
+    ASSERT_TRUE(hangUpAndWaitFor(errors, QProcess::StandardError, QStringLiteral("was not reloaded"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("(f1.bt holds 3 lines, cnt.bt says 2); the bot goes on with the phrases it had"))
+        << errors.toStdString();
+    EXPECT_EQ(replyTo("old", 1), "old reply");
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.bt*")}, QDir::Files),
+              (QStringList{QStringLiteral("cnt.bt"), QStringLiteral("f1.bt"), QStringLiteral("f2.bt")}));
+
+    WriteInFolder("cnt.bt", "3");
+    WriteInFolder("f2.bt", replyHeader + "old reply\r\nnew reply\r\n");
+    ASSERT_TRUE(hangUpAndWaitFor(out, QProcess::StandardOutput, QStringLiteral("База фраз и parrox.ini перечитаны : фраз 2 .")))
+        << out.toStdString();
+    EXPECT_EQ(replyTo("new", 2), "new reply");
+    EXPECT_EQ(server.ClientReadyCount(), 1) << "no new login";
+
+    const QByteArray lastEdit = header + "old\r\nnew\r\nnewest\r\n";
+    WriteInFolder("cnt.bt", "4");
+    WriteInFolder("f1.bt", lastEdit);
+    EndWithTermSignal();
+    EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "4");
+    EXPECT_EQ(ReadFile(InFolder("f1.bt")), lastEdit);
+    process.setReadChannel(QProcess::StandardOutput);
+    EXPECT_TRUE((out + process.readAll()).trimmed().endsWith(QStringLiteral("Бот остановлен , база фраз не изменялась .").toUtf8()));
+}
+
+// Under a service manager: nothing is ready before the first login (here the server is down at
+// first), the watchdog is pinged from the start, and SIGTERM says it stops.
+TEST_F(HeadlessProgram, TellsTheServiceManagerReadyOnlyOnceSignedOnAndStoppingAtTheEnd)
+{
+    parrox::test::NotifyListener manager;
+    ASSERT_FALSE(manager.Name().empty());
+    QProcessEnvironment environment = process.processEnvironment();
+    environment.insert(QStringLiteral("NOTIFY_SOCKET"), QString::fromStdString(manager.Name()));
+    environment.insert(QStringLiteral("WATCHDOG_USEC"), QStringLiteral("400000"));
+    environment.remove(QStringLiteral("WATCHDOG_PID"));
+    process.setProcessEnvironment(environment);
+    auto server = std::make_unique<parrox::test::OscarTestServer>();
+    const uint16_t port = server->LoginPort();
+    server.reset();
+
+    Start(port, {QStringLiteral("--reconnect")});
+    const auto received = [&](const std::string& start) {
+        const std::vector<std::string>& all = manager.All();
+        return std::any_of(all.begin(), all.end(), [&](const std::string& d) { return d.rfind(start, 0) == 0; });
+    };
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return received("STATUS=waiting "); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(received("READY=1"));
+    server = std::make_unique<parrox::test::OscarTestServer>(port);
+    server->AcceptAccount(123456, "secret");
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return received("READY=1\nSTATUS=signed on as 123456"); },
+                                        std::chrono::seconds(30)));
+    EndWithTermSignal();
+    const std::vector<std::string>& all = manager.All();
+    EXPECT_EQ(all.front(), "STATUS=signing on as 123456 at 127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(all.back(), "STOPPING=1");
+    EXPECT_GE(std::count(all.begin(), all.end(), "WATCHDOG=1"), 5) << "one every 200 ms for seconds";
 }
 
 }  // namespace

@@ -40,6 +40,14 @@ public:
         loads.push_back(loaded.whole ? "loaded" : "loaded, not whole");
     }
     void BotStopped(TSessionEnd reason) override { stops.push_back(reason); }
+    void ConnectionChanged(const ConnectionChange& change) override
+    {
+        static constexpr const char* Names[] = {"signing on", "signed on", "waiting", "ended"};
+        stages.push_back(Names[change.stage]);
+        if (change.stage == ConnectionChange::Ended) {
+            ends.push_back(change.reason);
+        }
+    }
 
     bool Logged(const std::string& start) const
     {
@@ -51,6 +59,8 @@ public:
     Lines loads;
     std::string caption;
     std::vector<TSessionEnd> stops;
+    Lines stages;
+    std::vector<TSessionEnd> ends;
 };
 
 // A session over a fresh data folder, started from a command line that names the test server.
@@ -316,6 +326,89 @@ TEST_F(Session, TheBotLogTellsItsDecisionsAndNeverAPassword)
     EXPECT_TRUE(log.Has(QtDebugMsg, "reply to 222222 from row 1")) << log.All();
     EXPECT_TRUE(log.Has(QtDebugMsg, "reply to 222222 with the default reply")) << log.All();
     EXPECT_EQ(log.All().find("secret"), std::string::npos) << log.All();
+}
+
+// The server's notice is told in words in the bot's log, before the line of the failed
+// connection: another client on the bot's UIN, or the notice's code.
+TEST_F(Session, TheServersDisconnectNoticeIsLoggedInWords)
+{
+    struct Case {
+        uint16_t code;
+        const char* line;
+        TSessionEnd end;
+    };
+    const Case cases[] = {
+        {1, "Сервер закрыл подключение : с этим номером подключился другой клиент !", END_SIGNED_ON_ELSEWHERE},
+        {2, "Сервер закрыл подключение (код 2) !", END_SERVER_NOTICE},
+    };
+    Start();
+    int ready = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        view.mainLog.clear();
+        ASSERT_NO_FATAL_FAILURE(SignOn(++ready));
+        server.SendDisconnectNotice(c.code, "Bye");
+        ASSERT_TRUE(WaitUntil([&] { return view.stops.size() == static_cast<size_t>(ready); }));
+        EXPECT_EQ(view.stops.back(), c.end);
+        EXPECT_EQ(view.mainLog, (Lines{"Бот успешно запущен ...", c.line, "Не удалось установить подключение с сервером !"}));
+    }
+}
+
+TEST_F(Session, TheViewHearsWhereTheConnectionStands)
+{
+    options.reconnect = true;
+    Start();
+    ASSERT_NO_FATAL_FAILURE(SignOn());
+    server.DropConnections();
+    ASSERT_TRUE(WaitUntil([&] { return view.stages.size() == 4; }));
+    EXPECT_EQ(view.stages, (Lines{"signing on", "signed on", "ended", "waiting"}));
+    EXPECT_EQ(view.ends, std::vector<TSessionEnd>{END_CONNECTION_LOST});
+
+    ConnectionSettings wrong = session->Connection();
+    wrong.password = "wrong";
+    session->SignOn(wrong);
+    ASSERT_TRUE(WaitUntil([&] { return !view.stops.empty(); }));
+    EXPECT_EQ(view.stages, (Lines{"signing on", "signed on", "ended", "waiting", "signing on", "ended"}));
+    EXPECT_EQ(view.ends, (std::vector<TSessionEnd>{END_CONNECTION_LOST, END_LOGIN_REFUSED}));
+}
+
+// A reload reads the files again into the table in use only when they were read whole; a base
+// that is not is left where it is, as the operator may be between two edits.
+TEST_F(Session, AReloadTakesOnlyABaseReadWholeAndMovesNothingAside)
+{
+    const std::string header = Utf8ToAnsi("Фраза:\r\n");
+    const std::string replyHeader = Utf8ToAnsi("        Ответ бота :\r\n");
+    WriteInFolder("cnt.bt", "2");
+    WriteInFolder("f1.bt", header + "old\r\n");
+    WriteInFolder("f2.bt", replyHeader + "old reply\r\n");
+    Start();
+    ASSERT_NO_FATAL_FAILURE(SignOn());
+    EXPECT_EQ(ReplyTo("old", 1), "old reply");
+
+    WriteInFolder("f1.bt", header + "old\r\nnew\r\n");
+    WriteInFolder("parrox.ini", "[Replies]\nDefaultReply=reread\n");
+    const PhraseBaseLoad halfEdited = session->ReloadFiles();
+    EXPECT_FALSE(halfEdited.whole);
+    EXPECT_EQ(halfEdited.problem, "f1.bt holds 3 lines, cnt.bt says 2");
+    EXPECT_EQ(ReplyTo("old", 2), "old reply");
+    EXPECT_EQ(ReplyTo("new", 3), "reread") << "parrox.ini is read all the same";
+    EXPECT_TRUE(fs::exists(Folder() / "f1.bt"));
+    EXPECT_EQ(view.loads, (Lines{"loading", "loaded"})) << "the table stayed";
+
+    WriteInFolder("cnt.bt", "3");
+    WriteInFolder("f2.bt", replyHeader + "old reply\r\nnew reply\r\n");
+    const PhraseBaseLoad edited = session->ReloadFiles();
+    EXPECT_TRUE(edited.whole);
+    EXPECT_EQ(ReplyTo("new", 4), "new reply");
+    EXPECT_FALSE(session->Table().Changed());
+    EXPECT_EQ(view.loads, (Lines{"loading", "loaded", "loading", "loaded"}));
+    EXPECT_EQ(server.ClientReadyCount(), 1) << "no new login";
+
+    for (const char* name : {"cnt.bt", "f1.bt", "f2.bt"}) {
+        fs::remove(Folder() / name);
+    }
+    EXPECT_FALSE(session->ReloadFiles().whole) << "no base is no base to take";
+    EXPECT_EQ(ReplyTo("new", 5), "new reply");
 }
 
 }  // namespace

@@ -2,15 +2,20 @@
 
 #include "bot/BotSettings.h"
 #include "common/TextCodec.h"
+#include "support/NotifyListener.h"
 #include "support/OscarTestServer.h"
+#include "support/ScopedEnvironment.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace parrox::test {
@@ -28,6 +33,17 @@ std::string Contents(std::FILE* stream)
         text.append(chunk, got);
     }
     return text;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // A headless bot on a test server whose log lines go to two temporary files.
@@ -96,6 +112,122 @@ TEST_F(Headless, LostSessionIsAnErrorLineAndEndsTheBotWithoutReconnect)
     EXPECT_EQ(finishedWith, HeadlessBot::StoppedStatus);
     EXPECT_NE(Contents(err.get()).find(" Не удалось установить подключение с сервером !\n"), std::string::npos);
     EXPECT_EQ(Contents(out.get()).find("Не удалось"), std::string::npos);
+}
+
+// Every line of a stream without its time stamp, which must be UTC.
+std::vector<std::string> Texts(std::FILE* stream)
+{
+    const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ "));
+    std::vector<std::string> texts;
+    for (const QString& line : QString::fromStdString(Contents(stream)).split('\n', Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+        texts.push_back(line.section(' ', 1).toStdString());
+    }
+    return texts;
+}
+
+TEST_F(Headless, LogsItsStartAFailureWithTheServerAndItsCauseAndTheStop)
+{
+    StartBot();
+    server.DropConnections();
+    ASSERT_TRUE(WaitUntil([&] { return finishedWith != -1; }));
+    EXPECT_TRUE(bot->Stop());
+    const std::string address = "127.0.0.1:" + std::to_string(server.LoginPort());
+    EXPECT_EQ(Texts(out.get()), (std::vector<std::string>{
+                                    "Parrox " PARROX_VERSION " запущен : сервер " + address +
+                                        " , номер бота # 123456 , папка данных " + Dir().string(),
+                                    "Бот успешно запущен ...", "Бот остановлен , база фраз не изменялась ."}));
+    EXPECT_EQ(Texts(err.get()), (std::vector<std::string>{"Не удалось установить подключение с сервером !",
+                                                          "Нет подключения к серверу " + address +
+                                                              " : подключение не установлено или потеряно"}));
+}
+
+TEST_F(Headless, AServerThatCannotBeReachedIsNamedInTheFailureLineWithItsProxy)
+{
+    options.server = ServerAddress{"127.0.0.1", 9};
+    bot = std::make_unique<HeadlessBot>(options, out.get(), err.get(), [this](int status) { finishedWith = status; });
+    bot->Start();
+    ASSERT_TRUE(WaitUntil([&] { return finishedWith != -1; }));
+    EXPECT_EQ(Texts(err.get()).back(), "Нет подключения к серверу 127.0.0.1:9 : подключение не установлено или потеряно");
+
+    options.proxy = ParseProxySetting("socks5://bob@127.0.0.1:9");
+    options.proxy->password = "proxy secret";
+    finishedWith = -1;
+    bot.reset();
+    bot = std::make_unique<HeadlessBot>(options, out.get(), err.get(), [this](int status) { finishedWith = status; });
+    bot->Start();
+    ASSERT_TRUE(WaitUntil([&] { return finishedWith != -1; }));
+    EXPECT_EQ(Texts(err.get()).back(), "Нет подключения к серверу 127.0.0.1:9 через прокси socks5://bob@127.0.0.1:9 : "
+                                       "подключение не установлено или потеряно");
+    EXPECT_EQ(Contents(out.get()).find("secret"), std::string::npos);
+    EXPECT_EQ(Contents(err.get()).find("secret"), std::string::npos);
+}
+
+TEST_F(Headless, TheAdditionLineSaysWhatHappened)
+{
+    StartBot();
+    server.SendAddedYou(4242);
+    ASSERT_TRUE(WaitUntil([&] { return server.TextMessageCount() == 1; }));
+    EXPECT_EQ(Texts(out.get()).back(), "Бота добавили в контакт лист : UIN# 4242");
+}
+
+// The first start leaves a base to edit; later runs write none that they did not change.
+TEST_F(Headless, WritesTheFirstStartBaseAndNeverOverwritesTheOperatorsFiles)
+{
+    StartBot();
+    const std::string firstStart = ReadFile(Dir() / "f1.bt");
+    EXPECT_EQ(firstStart, Utf8ToAnsi("Фраза:\r\n\r\n"));
+    const std::string edited = Utf8ToAnsi("Фраза:\r\nhello\r\n");
+    WriteFile(Dir() / "f1.bt", edited);
+    EXPECT_TRUE(bot->Stop());
+    bot.reset();
+    EXPECT_EQ(ReadFile(Dir() / "f1.bt"), edited);
+}
+
+TEST_F(Headless, ARefusedLoginEndsWithItsOwnStatusWithOrWithoutReconnect)
+{
+    for (const bool reconnect : {false, true}) {
+        SCOPED_TRACE(reconnect);
+        options.reconnect = reconnect;
+        options.password = "wrong";
+        finishedWith = -1;
+        bot = std::make_unique<HeadlessBot>(options, out.get(), err.get(), [this](int status) { finishedWith = status; });
+        bot->Start();
+        ASSERT_TRUE(WaitUntil([&] { return finishedWith != -1; }));
+        EXPECT_EQ(finishedWith, HeadlessBot::RefusedStatus);
+        EXPECT_NE(HeadlessBot::RefusedStatus, HeadlessBot::StoppedStatus);
+        // The engine's own text of the refusal goes with the cause.
+        const std::string failure = Texts(err.get()).back();
+        EXPECT_EQ(failure.rfind("Нет подключения к серверу 127.0.0.1:" + std::to_string(server.LoginPort()) +
+                                    " : сервер не принял номер или пароль (",
+                                0),
+                  0u)
+            << failure;
+        EXPECT_EQ(failure.find("wrong"), std::string::npos) << "never the password";
+        bot.reset();
+    }
+}
+
+TEST_F(Headless, TellsTheServiceManagerWhereTheConnectionStands)
+{
+    NotifyListener manager;
+    const ScopedEnvironment environment({"WATCHDOG_USEC", "WATCHDOG_PID"}, {{"NOTIFY_SOCKET", manager.Name()}});
+    options.reconnect = true;
+    StartBot();
+    const std::string ready = "READY=1\nSTATUS=signed on as 123456";
+    ASSERT_TRUE(WaitUntil([&] { return manager.Received(ready); }));
+    server.DropConnections();
+    ASSERT_TRUE(WaitUntil([&] { return manager.All().size() == 3; }));
+    EXPECT_TRUE(bot->Stop());
+    const std::vector<std::string>& all = manager.All();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0], "STATUS=signing on as 123456 at 127.0.0.1:" + std::to_string(server.LoginPort()));
+    EXPECT_EQ(all[1], ready);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^STATUS=waiting [4-6] s to sign on again$"))
+                    .match(QString::fromStdString(all[2]))
+                    .hasMatch())
+        << all[2];
+    EXPECT_EQ(all[3], "STOPPING=1");
 }
 
 }  // namespace

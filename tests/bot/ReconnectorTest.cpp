@@ -47,6 +47,18 @@ protected:
     {
         WaitUntil([] { return false; }, time);
     }
+    // A reconnector on these times instead, whose waits and attempts the test hears.
+    void Rebuild(ReconnectBackoff backoff)
+    {
+        reconnector.reset();
+        reconnector = std::make_unique<Reconnector>(
+            client, [this](const std::string& line) { log.push_back(AnsiToUtf8(line)); }, [this] { ++refusals; },
+            backoff);
+        waiting = reconnector->OnWaiting.Listen([this](std::chrono::milliseconds delay, int) {
+            waits.push_back(delay);
+        });
+        attempting = reconnector->OnAttempt.Listen([this](int) { attempts.push_back(Clock::now()); });
+    }
 
     std::unique_ptr<OscarTestServer> server = std::make_unique<OscarTestServer>();
     TICQClient client;
@@ -54,6 +66,11 @@ protected:
     int failures = 0;
     int refusals = 0;
     std::unique_ptr<Reconnector> reconnector;
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::chrono::milliseconds> waits;
+    std::vector<Clock::time_point> attempts;
+    EventSubscription waiting;
+    EventSubscription attempting;
 };
 
 TEST(ReconnectorDelay, DoublesFromFiveSecondsUpToTenMinutes)
@@ -153,6 +170,56 @@ TEST_F(Reconnecting, TheBotLogNamesTheReasonAndTheDelayOfEachAttempt)
     ASSERT_TRUE(WaitUntil([&] { return refusals == 1; }));
     EXPECT_TRUE(capture.Has(QtDebugMsg, "session ended: signed on elsewhere - attempt 1 in ")) << capture.All();
     EXPECT_TRUE(capture.Has(QtDebugMsg, "session ended: login refused - no more attempts")) << capture.All();
+}
+
+// Two bots on one UIN must not throw each other off every few seconds: after the server says that
+// another client signed on, each wait is the longest, and a login does not shorten the next one
+// until a session has lasted; then the waits start from the first again.
+TEST_F(Reconnecting, AfterASignOnElsewhereEveryWaitIsTheLongestUntilASessionHasLasted)
+{
+    Rebuild(ReconnectBackoff{50ms, 400ms, 1500ms});
+    client.SignOn(0, false);
+    ASSERT_TRUE(WaitUntil([&] { return server->ClientReadyCount() == 1; }));
+    const Clock::time_point thrownOff = Clock::now();
+    server->SendDisconnectNotice(1, "Another client signed on");
+    ASSERT_TRUE(WaitUntil([&] { return server->ClientReadyCount() == 2 && client.IsLoggedIn(); }));
+    // A short session after it, ended by an ordinary drop and by a broken frame: still the longest.
+    for (const int ready : {3, 4}) {
+        if (ready == 3) {
+            server->DropConnections();
+        } else {
+            server->SendRaw(BytesOf("2B 02 00 01 00 02 | 00 00"));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return server->ClientReadyCount() == ready && client.IsLoggedIn(); }));
+    }
+    Idle(1800ms);
+    server->DropConnections();
+    ASSERT_TRUE(WaitUntil([&] { return server->ClientReadyCount() == 5 && client.IsLoggedIn(); }));
+
+    ASSERT_EQ(waits.size(), 4u);
+    EXPECT_EQ(waits[0], 400ms);
+    EXPECT_EQ(waits[1], 400ms);
+    EXPECT_EQ(waits[2], 400ms);
+    EXPECT_LT(waits[3], 400ms) << "the session lasted: an ordinary wait again";
+    ASSERT_EQ(attempts.size(), 4u);
+    // No two attempts closer than the longest wait (a timer may fire a little early).
+    EXPECT_GE(attempts[0] - thrownOff, 360ms);
+    EXPECT_GE(attempts[1] - attempts[0], 360ms);
+    EXPECT_GE(attempts[2] - attempts[1], 360ms);
+    EXPECT_EQ(LinesStartingWith("Повторное подключение через 1 с (попытка 1)"), 4);
+    EXPECT_EQ(refusals, 0);
+}
+
+// Other reasons of the server's notice keep the ordinary waits.
+TEST_F(Reconnecting, AnotherReasonOfTheServersNoticeKeepsTheOrdinaryWait)
+{
+    Rebuild(ReconnectBackoff{50ms, 400ms, 10min});
+    client.SignOn(0, false);
+    ASSERT_TRUE(WaitUntil([&] { return server->ClientReadyCount() == 1; }));
+    server->SendDisconnectNotice(2, "Bye");
+    ASSERT_TRUE(WaitUntil([&] { return server->ClientReadyCount() == 2 && client.IsLoggedIn(); }));
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_LT(waits[0], 400ms);
 }
 
 }  // namespace
