@@ -28,30 +28,12 @@ protected:
         return RunServiceQuery(options, out, errors);
     }
 
-    // A user's full information with these lists (their bytes after the status byte).
+    // The user's full information is only these two lists (their bytes after the status byte), so
+    // they are all that is printed.
     void ScriptLists(const std::string& interests, const std::string& background)
     {
-        Server.ScriptInfoReplies(MetaShortInfo, {BytesOf("04 01 0A | 02 00 6E 00 | 00 00 | 00 00 | 00 00 | 01")});
-        Server.ScriptInfoReplies(
-            MetaFullInfo,
-            {BytesOf("C8 00 0A | 02 00 6E 00 | 03 00 CF E5 00 | 00 00 | 00 00 | 00 00 | 00 00 | 00 00 | 00 00 | "
-                     "00 00 | 00 00 | 00 00 | 07 00 | FD | 01"),
-             BytesOf("D2 00 32"), BytesOf("DC 00 0A | 1E 00 | 02 | 00 00 | C6 07 | 05 | 06 | 26 0C 00"),
-             BytesOf("E6 00 0A | 03 00 68 69 00"), BytesOf("EB 00 0A | 00"), BytesOf("F0 00 0A | " + interests),
-             BytesOf("FA 00 0A | " + background)});
-    }
-
-    // The lines of the output that begin with one of the list fields.
-    std::string ListLines() const
-    {
-        std::istringstream lines(out.str());
-        std::string line;
-        std::string lists;
-        for (const char* field : {"Interests: ", "Past: ", "Affiliations: "})
-            for (lines.clear(), lines.seekg(0); std::getline(lines, line);)
-                if (line.rfind(field, 0) == 0)
-                    lists += line + "\n";
-        return lists;
+        Server.ScriptInfoReplies(MetaFullInfo,
+                                 {BytesOf("F0 00 0A | " + interests), BytesOf("FA 00 0A | " + background)});
     }
 
     OscarTestServer Server;
@@ -84,7 +66,7 @@ TEST_F(InfoQuery, EmptyListEntriesAreLeftOut)
         out.str("");
         ScriptLists(c.interests, c.background);
         ASSERT_EQ(Run(1001), 0) << errors.str();
-        EXPECT_EQ(ListLines(), c.lists);
+        EXPECT_EQ(out.str(), c.lists);
     }
 }
 
