@@ -476,8 +476,7 @@ bool OscarTestServer::AnswerScripted(Connection& connection, const RecordedFrame
     for (const std::string& reply : replies->second) {
         Bytes chunk;
         chunk.Raw(body.substr(6, 4)).U16(InfoReplyMeta).Raw(body.substr(12, 2)).Raw(reply);
-        QueueSnac(connection, SnacInfoReply, 0,
-                  Bytes().Tlv(TlvMetaData, Bytes().U16LE(chunk.Text.size()).Raw(chunk.Text).Text).Text);
+        QueueSnac(connection, SnacInfoReply, 0, InfoReply(chunk.Text));
     }
     return true;
 }
