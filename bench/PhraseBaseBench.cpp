@@ -189,7 +189,7 @@ void RespondTo(benchmark::State& state, const std::string& message)
 
 void BM_RespondWithReplyOfRow1000(benchmark::State& state)
 {
-    RespondTo(state, NumberedPhrase(Responder::AnsweredRowLimit) + "\r\n");
+    RespondTo(state, NumberedPhrase(BotSettings::DefaultRowLimit) + "\r\n");
 }
 BENCHMARK(BM_RespondWithReplyOfRow1000);
 

@@ -2,16 +2,21 @@
 
 #include "bot/BotLog.h"
 #include "bot/FileReplace.h"
+#include "bot/StrictInteger.h"
 #include "common/TextCodec.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace {
 
 constexpr std::string_view DefaultReplyKey = "DefaultReply";
 constexpr std::string_view GreetingKey = "Greeting";
+constexpr std::string_view AnswerStoredMessagesKey = "AnswerStoredMessages";
+constexpr std::string_view RowLimitKey = "RowLimit";
 // A settings file is a few lines; anything larger is not read further.
 constexpr std::streamsize SettingsReadLimit = 64 * 1024;
 
@@ -24,6 +29,34 @@ std::string_view TrimBlanks(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+void WarnOfValue(std::string_view key, std::string_view value, const std::string& instead)
+{
+    qCWarning(lcBot) << "parrox.ini: the value" << QByteArrayView(value) << "of" << QByteArrayView(key)
+                     << "is passed over, it reads as" << instead.c_str();
+}
+
+bool SwitchValue(std::string_view value)
+{
+    const auto is = [value](std::string_view word) {
+        return std::equal(value.begin(), value.end(), word.begin(), word.end(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    };
+    if (!is("true") && !is("false")) {
+        WarnOfValue(AnswerStoredMessagesKey, value, "false");
+    }
+    return is("true");
+}
+
+int RowLimitValue(std::string_view value)
+{
+    const std::optional<int32_t> limit = StrictTextToInt(value);
+    if (!limit || *limit < 0) {
+        WarnOfValue(RowLimitKey, value, std::to_string(BotSettings::DefaultRowLimit));
+        return BotSettings::DefaultRowLimit;
+    }
+    return *limit;
+}
+
 void ApplyLine(BotSettings& settings, std::string_view line)
 {
     if (!line.empty() && line.back() == '\r') {
@@ -34,11 +67,15 @@ void ApplyLine(BotSettings& settings, std::string_view line)
         return;
     }
     const std::string_view key = TrimBlanks(line.substr(0, equals));
-    const std::string value = Utf8ToAnsi(TrimBlanks(line.substr(equals + 1)));
+    const std::string_view text = TrimBlanks(line.substr(equals + 1));
     if (key == DefaultReplyKey) {
-        settings.defaultReply = value;
+        settings.defaultReply = Utf8ToAnsi(text);
     } else if (key == GreetingKey) {
-        settings.greeting = value;
+        settings.greeting = Utf8ToAnsi(text);
+    } else if (key == AnswerStoredMessagesKey) {
+        settings.answerStoredMessages = SwitchValue(text);
+    } else if (key == RowLimitKey) {
+        settings.rowLimit = RowLimitValue(text);
     } else {
         qCWarning(lcBot) << "parrox.ini: the unknown key" << QByteArrayView(key) << "is passed over";
     }
@@ -56,6 +93,11 @@ std::string OneLine(const std::string& ansi)
     return line;
 }
 
+std::string KeyLine(std::string_view key, const std::string& value)
+{
+    return std::string(key) + "=" + value + "\n";
+}
+
 }  // namespace
 
 // Converted once: every reading of the file starts from them.
@@ -63,7 +105,8 @@ BotSettings DefaultBotSettings()
 {
     static const BotSettings defaults{
         Utf8ToAnsi("Я умный , но не настолько :)"),
-        Utf8ToAnsi("Спасибо что меня добавили в контакт лист ! Думаю Вам будет приятно со мной общаться !")};
+        Utf8ToAnsi("Спасибо что меня добавили в контакт лист ! Думаю Вам будет приятно со мной общаться !"), false,
+        BotSettings::DefaultRowLimit};
     return defaults;
 }
 
@@ -82,8 +125,9 @@ std::string FormatBotSettings(const BotSettings& settings)
 {
     return "# Parrox bot settings (UTF-8). The replies are single lines.\n"
            "[Replies]\n" +
-           std::string(DefaultReplyKey) + "=" + OneLine(settings.defaultReply) + "\n" + std::string(GreetingKey) + "=" +
-           OneLine(settings.greeting) + "\n";
+           KeyLine(DefaultReplyKey, OneLine(settings.defaultReply)) + KeyLine(GreetingKey, OneLine(settings.greeting)) +
+           KeyLine(AnswerStoredMessagesKey, settings.answerStoredMessages ? "true" : "false") +
+           KeyLine(RowLimitKey, std::to_string(settings.rowLimit));
 }
 
 BotSettings LoadBotSettings(const std::filesystem::path& dataDir)

@@ -4,13 +4,23 @@
 #include <string>
 #include <string_view>
 
-// The reply texts the bot answers with, kept in parrox.ini in the data folder. The file is UTF-8
-// text of `Key=Value` lines under a `[Replies]` heading, so that an operator can edit it by hand;
-// blank lines, lines starting with '#' or ';', headings and unknown keys are skipped, and a key
-// that is missing keeps the program's default. The texts are Windows-1251 bytes in memory.
+// How the bot answers, kept in parrox.ini in the data folder. The file is UTF-8 text of
+// `Key=Value` lines under a `[Replies]` heading, so that an operator can edit it by hand; blank
+// lines, lines starting with '#' or ';', headings and unknown keys are skipped, and a key that is
+// missing keeps the program's default, as does a value that is no value of its key (with a
+// warning). The texts are Windows-1251 bytes in memory.
 struct BotSettings {
+    // The highest row whose phrase is answered by default; a match further down brings up the
+    // limit box.
+    static constexpr int DefaultRowLimit = 1000;
+
     std::string defaultReply;  // sent when no phrase matches
     std::string greeting;      // sent to whoever adds the bot to a contact list
+    // Whether the messages the server kept while the bot was away are asked for at each sign-on
+    // and answered like those that arrive live.
+    bool answerStoredMessages = false;
+    // The highest row whose phrase is answered; 0 answers every row.
+    int rowLimit = DefaultRowLimit;
 };
 
 inline constexpr std::string_view BotSettingsFileName = "parrox.ini";

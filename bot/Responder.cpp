@@ -36,6 +36,13 @@ std::string SenderLine(const std::string& uinText)
     return "UIN: " + uinText + ":";
 }
 
+// The limit box's text names the limit; with the default one it is the program's old text.
+std::string RowLimitText(int rowLimit)
+{
+    return Utf8ToAnsi("Извините , но Вы не можете работать со списком в котором более ") + std::to_string(rowLimit) +
+           Utf8ToAnsi(" фраз !") + "\n\r" + Utf8ToAnsi("Обратитесь к разработчику !");
+}
+
 }  // namespace
 
 Responder::Responder(TICQClient& client, const PhraseTable& table, const BotSettings& settings,
@@ -44,6 +51,9 @@ Responder::Responder(TICQClient& client, const PhraseTable& table, const BotSett
 {
     client_.OnMessageRecv = [this](TICQClient* sender, std::string msg, std::string uin) {
         clientMessageRecv(sender, std::move(msg), std::move(uin));
+    };
+    client_.OnOfflineMsgRecv = [this](TICQClient* sender, QDateTime when, std::string msg, std::string uin) {
+        clientOfflineMsgRecv(sender, std::move(when), std::move(msg), std::move(uin));
     };
     client_.OnAddedYou = [this](TICQClient* sender, std::string uin) { clientAddedYou(sender, std::move(uin)); };
     client_.OnLogin = [this](TICQClient* sender) { clientLogin(sender); };
@@ -57,6 +67,7 @@ Responder::Responder(TICQClient& client, const PhraseTable& table, const BotSett
 Responder::~Responder()
 {
     client_.OnMessageRecv = nullptr;
+    client_.OnOfflineMsgRecv = nullptr;
     client_.OnAddedYou = nullptr;
     client_.OnLogin = nullptr;
     client_.OnConnectionFailed = nullptr;
@@ -70,11 +81,10 @@ void Responder::clientMessageRecv(TICQClient*, std::string Msg, std::string UIN)
     view_.AppendMainLog(SenderLine(UIN));
     view_.AppendMainLog("MSG: " + text);
     const int row = table_.Find(text);
-    if (row > AnsweredRowLimit) {
+    const int rowLimit = settings_.rowLimit;
+    if (rowLimit != 0 && row > rowLimit) {
         qCDebug(lcBot) << "message from" << UIN.c_str() << "matches row" << row << "beyond the answered rows: no reply";
-        view_.ShowRowLimitBox(Utf8ToAnsi("Внимание сработало ограничение !"),
-                              Utf8ToAnsi("Извините , но Вы не можете работать со списком в котором более 1000 фраз !") +
-                                  "\n\r" + Utf8ToAnsi("Обратитесь к разработчику !"));
+        view_.ShowRowLimitBox(Utf8ToAnsi("Внимание сработало ограничение !"), RowLimitText(rowLimit));
         return;
     }
     if (row < 0) {
@@ -89,6 +99,16 @@ void Responder::clientMessageRecv(TICQClient*, std::string Msg, std::string UIN)
     view_.AppendMainLog(reply);
 }
 
+void Responder::clientOfflineMsgRecv(TICQClient* Sender, QDateTime DateTime, std::string Msg, std::string UIN)
+{
+    if (!settings_.answerStoredMessages) {
+        qCDebug(lcBot) << "stored message from" << UIN.c_str() << "passed over";
+        return;
+    }
+    qCDebug(lcBot) << "stored message from" << UIN.c_str() << "sent" << DateTime.toString(Qt::ISODate);
+    clientMessageRecv(Sender, std::move(Msg), std::move(UIN));
+}
+
 void Responder::clientAddedYou(TICQClient*, std::string UIN)
 {
     view_.AppendAdditionsLog("UIN# " + UIN);
@@ -101,6 +121,9 @@ void Responder::clientLogin(TICQClient*)
     view_.AppendMainLog(Utf8ToAnsi("Бот успешно запущен ..."));
     view_.SetCaption("Parrox by " + std::string(MakerWebAddress) + Utf8ToAnsi("   Номер бота # ") +
                      connection_.uinText);
+    if (settings_.answerStoredMessages) {
+        client_.RequestStoredMessages();
+    }
 }
 
 void Responder::clientConnectionFailed(TICQClient*, TSessionEnd)

@@ -6,6 +6,8 @@
 
 #include "common/ICQTypes.h"
 
+#include <QDateTime>
+
 class PhraseTable;
 class ResponderView;
 class TICQClient;
@@ -17,15 +19,13 @@ inline constexpr std::string_view MakerWebAddress = PARROX_WEB_ADDRESS;
 
 // The auto-responder: answers every incoming message from the phrase base or with the default
 // reply, greets whoever adds the bot to a contact list, and writes what happens into the view's
-// logs. The replies and the UIN that the caption shows are read from the settings at each event,
-// so an edit counts from the next one on. It attaches its handlers to the client's events on
-// construction, detaches them when it ends (so the client must outlive it) and answers only
-// through SendText.
+// logs. The replies, the row limit, whether stored messages are answered and the UIN that the
+// caption shows are read from the settings at each event, so an edit counts from the next one on.
+// It attaches its handlers to the client's events on construction, detaches them when it ends (so
+// the client must outlive it) and answers only through SendText; when the settings ask for it, it
+// also asks for the stored messages at each login.
 class Responder {
 public:
-    // The highest row whose phrase is answered; a match further down brings up the limit box.
-    static constexpr int AnsweredRowLimit = 1000;
-
     Responder(TICQClient& client, const PhraseTable& table, const BotSettings& settings,
               const ConnectionSettings& connection, ResponderView& view);
     Responder(const Responder&) = delete;
@@ -33,6 +33,9 @@ public:
     ~Responder();
 
     void clientMessageRecv(TICQClient* Sender, std::string Msg, std::string UIN);
+    // A message the server kept while the bot was away: answered like a live one when the settings
+    // say so, passed over otherwise.
+    void clientOfflineMsgRecv(TICQClient* Sender, QDateTime DateTime, std::string Msg, std::string UIN);
     void clientAddedYou(TICQClient* Sender, std::string UIN);
     void clientLogin(TICQClient* Sender);
     void clientConnectionFailed(TICQClient* Sender, TSessionEnd Reason);

@@ -76,12 +76,19 @@ void Print(std::ostream& out, const Lines& lines)
         out << field << ": " << AnsiToUtf8(value) << '\n';
 }
 
+// Servers fill a list up with empty entries: a blank one, or "=" where an entry's code has no name
+// and its text is empty. They say nothing and are left out.
+bool IsEmptyEntry(const std::string& entry)
+{
+    return entry.empty() || entry == "=";
+}
+
 std::string Joined(const TStringList& list)
 {
     std::string text;
-    for (const std::string& line : list)
-        if (!line.empty())
-            text += (text.empty() ? "" : ", ") + line;
+    for (const std::string& entry : list)
+        if (!IsEmptyEntry(entry))
+            text += (text.empty() ? "" : ", ") + entry;
     return text;
 }
 

@@ -149,6 +149,17 @@ void TICQClient::SendText(uint32_t ToUIN, const std::string& Msg)
     SendPacket(Packet, ToUIN);
 }
 
+void TICQClient::RequestStoredMessages()
+{
+    if (!LoggedIn) {
+        qCWarning(lcIcq, "the request for stored messages dropped: not signed on");
+        return;
+    }
+    TPacketBuffer Request;
+    BuildStoredMessagesRequest(Request, FlapSeq, UIN, MetaSeq);
+    SendPacket(Request);
+}
+
 void TICQClient::RequestInfo(uint32_t ToUIN)
 {
     Directory->RequestInfo(ToUIN);

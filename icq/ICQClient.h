@@ -50,6 +50,10 @@ public:
     void SignOn(uint32_t Status, bool Birthday);
     // Sends a plain text message while logged in; does nothing otherwise.
     void SendText(uint32_t UIN, const std::string& Msg);
+    // Asks the server, while logged in, for the messages it stored while this UIN was offline. They
+    // come as OnOfflineMsgRecv and OnOfflineURLRecv; at their end the client asks the server to
+    // delete them, so each comes once.
+    void RequestStoredMessages();
 
     // ---- The directory services (TDirectoryServices does the work): each sends its request while
     // logged in and does nothing otherwise; the answers come as the events below ----

@@ -232,6 +232,11 @@ void BuildInfoRequest(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t uin, ui
     ++metaSeq;
 }
 
+void BuildStoredMessagesRequest(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t uin, uint16_t& metaSeq)
+{
+    BuildInfoRequest(buffer, flapSeq, uin, InfoRequestStoredMessages, metaSeq, nullptr, 0);
+}
+
 void BuildDeleteOfflineMessages(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t uin, uint16_t& metaSeq)
 {
     BuildInfoRequest(buffer, flapSeq, uin, InfoRequestDeleteOffline, metaSeq, nullptr, 0);

@@ -58,5 +58,7 @@ void BuildClientReady(TPacketBuffer& buffer, uint16_t& flapSeq);
 // Also advances the information-request counter `metaSeq` once.
 void BuildInfoRequest(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t uin, uint16_t requestType,
                       uint16_t& metaSeq, const void* data, std::size_t count);
+// Asks for the messages the server stored while `uin` was offline.
+void BuildStoredMessagesRequest(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t uin, uint16_t& metaSeq);
 void BuildDeleteOfflineMessages(TPacketBuffer& buffer, uint16_t& flapSeq, uint32_t uin, uint16_t& metaSeq);
 void BuildRegistrationRequest(TPacketBuffer& buffer, uint16_t& flapSeq, std::string_view password);

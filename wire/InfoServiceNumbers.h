@@ -10,6 +10,7 @@
 constexpr uint16_t TlvMetaData = 0x0001;
 
 // The request types of an information request.
+constexpr uint16_t InfoRequestStoredMessages = 0x003C;
 constexpr uint16_t InfoRequestDeleteOffline = 0x003E;
 constexpr uint16_t InfoRequestMeta = 0x07D0;
 // A request with this counter goes out with this request id: the stored-messages delete does.

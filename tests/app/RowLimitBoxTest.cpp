@@ -1,6 +1,7 @@
 #include "BotWindowsFixture.h"
 
 #include "app/MainForm.h"
+#include "bot/BotSettings.h"
 #include "bot/PhraseTable.h"
 #include "bot/Responder.h"
 #include "common/TextCodec.h"
@@ -28,7 +29,7 @@ protected:
     {
         BotWindowsFixture::SetUp();
         PhraseTable table;
-        table.SetRowCount(Responder::AnsweredRowLimit + 2);
+        table.SetRowCount(BotSettings::DefaultRowLimit + 2);
         for (int row = 1; row < table.RowCount(); ++row) {
             table.SetCell(PhraseTable::PhraseColumn, row, "phrase " + std::to_string(row));
             table.SetCell(PhraseTable::ReplyColumn, row, "reply " + std::to_string(row));
@@ -43,7 +44,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return server.ClientReadyCount() == 1; }));
     }
 
-    const std::string beyondTheLimit = "phrase " + std::to_string(Responder::AnsweredRowLimit + 1);
+    const std::string beyondTheLimit = "phrase " + std::to_string(BotSettings::DefaultRowLimit + 1);
     OscarTestServer server;
 };
 

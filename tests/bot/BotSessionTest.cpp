@@ -186,6 +186,45 @@ TEST_F(Session, RepliesAndTheGreetingAreTheSettingsValuesOfTheMoment)
     EXPECT_EQ(view.additionsLog, Lines{"UIN# 333333"});
 }
 
+// A message sent while the bot was off is answered at its sign-on, and not again at the next start.
+TEST_F(Session, StoredMessagesAreAnsweredOnceWhenParroxIniAsksForIt)
+{
+    WriteInFolder("parrox.ini", "[Replies]\nDefaultReply=Не знаю\nAnswerStoredMessages=true\n");
+    server.StoreMessage({Stranger, 2026, 12, 31, 23, 59, 1, "while you were away"});
+    Start();
+    ASSERT_NO_FATAL_FAILURE(SignOn());
+    ASSERT_TRUE(WaitUntil([&] { return server.TextMessages().size() == 1 && server.StoredMessageCount() == 0; }));
+    EXPECT_EQ(AnsiToUtf8(server.TextMessages()[0].Text), "Не знаю");
+    EXPECT_TRUE(view.Logged("MSG: while you were away"));
+
+    session->SetView(nullptr);
+    session.reset();
+    view.mainLog.clear();
+    Start();
+    ASSERT_NO_FATAL_FAILURE(SignOn(2));
+    EXPECT_EQ(ReplyTo("live", 2), "Не знаю");
+    EXPECT_FALSE(view.Logged("MSG: while you were away"));
+}
+
+// The row limit of parrox.ini: 0 answers a match in any row.
+TEST_F(Session, RowLimitZeroFromParroxIniAnswersEveryRow)
+{
+    WriteInFolder("parrox.ini", "[Replies]\nRowLimit=0\n");
+    std::string phrases = "Фраза:\n";
+    std::string replies = "Ответ:\n";
+    for (int row = 1; row <= 1500; ++row) {
+        phrases += "phrase " + std::to_string(row) + "\n";
+        replies += "reply " + std::to_string(row) + "\n";
+    }
+    WriteInFolder("cnt.bt", "1501");
+    WriteInFolder("f1.bt", phrases);
+    WriteInFolder("f2.bt", replies);
+    Start();
+    EXPECT_EQ(session->Settings().rowLimit, 0);
+    ASSERT_NO_FATAL_FAILURE(SignOn());
+    EXPECT_EQ(ReplyTo("PHRASE 1500", 1), "reply 1500");
+}
+
 TEST_F(Session, SavedSettingsAreWhatParroxIniHoldsAndTheNextStartReads)
 {
     Start();

@@ -60,6 +60,42 @@ TEST(BotSettings, ParsesKeysAndSkipsEverythingElse)
     }
 }
 
+TEST(BotSettings, ReadsWhetherStoredMessagesAreAnsweredAndTheRowLimit)
+{
+    struct Case {
+        const char* text;
+        bool answerStoredMessages;
+        int rowLimit;
+        const char* warning;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"", false, 1000, nullptr},
+        {"[Replies]\nAnswerStoredMessages=true\nRowLimit=0\n", true, 0, nullptr},
+        {"AnswerStoredMessages = TRUE \r\nRowLimit = 250000\r\n", true, 250000, nullptr},
+        {"AnswerStoredMessages=true\nAnswerStoredMessages=false\nRowLimit=5", false, 5, nullptr},
+        {"AnswerStoredMessages=yes", false, 1000,
+         "the value \"yes\" of \"AnswerStoredMessages\" is passed over, it reads as false"},
+        {"AnswerStoredMessages=", false, 1000, "of \"AnswerStoredMessages\" is passed over, it reads as false"},
+        {"RowLimit=-1", false, 1000, "the value \"-1\" of \"RowLimit\" is passed over, it reads as 1000"},
+        {"RowLimit=many", false, 1000, "the value \"many\" of \"RowLimit\" is passed over, it reads as 1000"},
+        {"RowLimit=99999999999", false, 1000, "of \"RowLimit\" is passed over, it reads as 1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const parrox::test::LogCapture log("parrox.bot=true");
+        const BotSettings settings = ParseBotSettings(c.text);
+        EXPECT_EQ(settings.answerStoredMessages, c.answerStoredMessages);
+        EXPECT_EQ(settings.rowLimit, c.rowLimit);
+        if (c.warning) {
+            EXPECT_TRUE(log.Has(QtWarningMsg, c.warning)) << log.All();
+        } else {
+            EXPECT_EQ(log.All(), "");
+        }
+    }
+    EXPECT_FALSE(DefaultBotSettings().answerStoredMessages);
+    EXPECT_EQ(DefaultBotSettings().rowLimit, 1000);
+}
+
 TEST(BotSettings, FormattedTextReadsBackAndKeepsEachReplyOnOneLine)
 {
     const BotSettings written{Utf8ToAnsi("Ответ\r\nв две строки"), Utf8ToAnsi("Привет !")};
@@ -68,6 +104,13 @@ TEST(BotSettings, FormattedTextReadsBackAndKeepsEachReplyOnOneLine)
     const BotSettings read = ParseBotSettings(text);
     EXPECT_EQ(read.defaultReply, Utf8ToAnsi("Ответ  в две строки"));
     EXPECT_EQ(read.greeting, written.greeting);
+
+    const BotSettings switched{"a", "b", true, 0};
+    EXPECT_EQ(FormatBotSettings(switched),
+              "# Parrox bot settings (UTF-8). The replies are single lines.\n[Replies]\nDefaultReply=a\nGreeting=b\n"
+              "AnswerStoredMessages=true\nRowLimit=0\n");
+    EXPECT_TRUE(ParseBotSettings(FormatBotSettings(switched)).answerStoredMessages);
+    EXPECT_EQ(ParseBotSettings(FormatBotSettings(switched)).rowLimit, 0);
 }
 
 TEST(BotSettings, FirstLoadWritesTheDefaultsAndLaterLoadsReadTheFile)

@@ -178,6 +178,60 @@ TEST_F(ResponderSession, OnlyTheFirstThousandRowsAreAnswered)
     EXPECT_EQ(replies[1].Text, settings_.defaultReply);
 }
 
+// The stored-message requests (15,2 of type 3C) and delete requests (type 3E) the bot sent.
+size_t InfoRequestsOfType(const OscarTestServer& server, uint8_t type)
+{
+    const auto snacs = server.ServiceSnacs();
+    return std::count_if(snacs.begin(), snacs.end(), [type](const parrox::test::RecordedFrame& frame) {
+        const std::string body = frame.SnacBody();
+        return frame.IsSnac(0x15, 2) && body.size() >= 12 && static_cast<uint8_t>(body[10]) == type;
+    });
+}
+
+TEST_F(ResponderSession, StoredMessagesAreAnsweredAtSignOnOnceWhenAskedFor)
+{
+    settings_.answerStoredMessages = true;
+    AddRow(Utf8ToAnsi("привет"), Utf8ToAnsi("здравствуй"));
+    server_.StoreMessage({Stranger, 2026, 12, 31, 23, 59, 1, Utf8ToAnsi("Привет\r\n")});
+    server_.StoreMessage({333333, 2027, 1, 2, 3, 4, 1, "what?"});
+    client_.SignOn(0, false);
+    ASSERT_TRUE(WaitUntil([&] { return server_.TextMessages().size() == 2 && server_.StoredMessageCount() == 0; }));
+
+    const auto replies = server_.TextMessages();
+    EXPECT_EQ(replies[0].UIN, Stranger);
+    EXPECT_EQ(replies[0].Text, Utf8ToAnsi("здравствуй"));
+    EXPECT_EQ(replies[1].UIN, 333333u);
+    EXPECT_EQ(replies[1].Text, settings_.defaultReply);
+    EXPECT_EQ(view_.mainLog, (Lines{Utf8ToAnsi("Бот успешно запущен ..."), "UIN: 222222:", Utf8ToAnsi("MSG: Привет"),
+                                    "UIN: 222222:", Utf8ToAnsi("здравствуй"), "UIN: 333333:", "MSG: what?"}));
+    const auto snacs = server_.ServiceSnacs();
+    const auto request = std::find_if(snacs.begin(), snacs.end(), [](const auto& f) { return f.IsSnac(0x15, 2); });
+    ASSERT_NE(request, snacs.end());
+    EXPECT_EQ(HexOf(request->Data()),
+              GoldenHex("00 15 00 02 00 00 00 01 00 02 | 00 01 00 0A | 08 00 | 07 B2 01 00 | 3C 00 | 02 00"));
+
+    // The next sign-on asks again and finds nothing left to answer.
+    view_.mainLog.clear();
+    client_.SignOn(0, false);
+    ASSERT_TRUE(WaitUntil([&] { return InfoRequestsOfType(server_, 0x3E) == 2; }));
+    EXPECT_EQ(InfoRequestsOfType(server_, 0x3C), 2u);
+    EXPECT_EQ(Exchange("after", 3)[2].Text, settings_.defaultReply);
+    EXPECT_EQ(view_.mainLog, (Lines{Utf8ToAnsi("Бот успешно запущен ..."), "UIN: 222222:", "MSG: after"}));
+}
+
+TEST_F(ResponderSession, StoredMessagesAreNeitherAskedForNorAnsweredByDefault)
+{
+    server_.StoreMessage({333333, 2027, 1, 2, 3, 4, 1, "kept"});
+    ASSERT_NO_FATAL_FAILURE(SignOn());
+    server_.SendOfflineMessage(333333, 2027, 1, 2, 3, 4, 1, "pushed");
+    const auto replies = Exchange("live");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].UIN, Stranger);
+    EXPECT_EQ(view_.mainLog, (Lines{"UIN: 222222:", "MSG: live"}));
+    EXPECT_EQ(InfoRequestsOfType(server_, 0x3C), 0u);
+    EXPECT_EQ(server_.StoredMessageCount(), 1);
+}
+
 TEST_F(ResponderSession, AdditionIsLoggedApartAndGreeted)
 {
     ASSERT_NO_FATAL_FAILURE(SignOn());
@@ -231,6 +285,47 @@ TEST_F(ResponderSession, ProxyRefusalLogsTheProxysTextAndTheFailure)
     ASSERT_TRUE(WaitUntil([&] { return std::count(view_.mainLog.begin(), view_.mainLog.end(), failed) > 0; }));
     // The proxy's text, in the bot's language like every other error text.
     EXPECT_EQ(view_.mainLog, (Lines{ErrorText(LANG_RU, 16), failed}));
+}
+
+// The row limit, as parrox.ini sets it, decides which matched rows are answered: the log of an
+// answer has four lines, a match beyond the limit brings up the box that names the limit.
+TEST(ResponderRowLimit, MatchesUpToTheLimitAreAnsweredAndZeroAnswersEveryRow)
+{
+    struct Case {
+        int rowLimit;
+        int row;
+        bool answered;
+    };
+    const Case cases[] = {
+        {1000, 1000, true}, {1000, 1001, false}, {1000, 4999, false}, {0, 1001, true},
+        {0, 4999, true},    {5, 5, true},        {5, 6, false},
+    };
+    TICQClient client;
+    PhraseTable table;
+    table.SetRowCount(5000);
+    for (int row = 1; row < table.RowCount(); ++row) {
+        table.SetCell(PhraseTable::PhraseColumn, row, "row " + std::to_string(row));
+        table.SetCell(PhraseTable::ReplyColumn, row, "answer " + std::to_string(row));
+    }
+    BotSettings settings = DefaultBotSettings();
+    const ConnectionSettings connection;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rowLimit) + " / row " + std::to_string(c.row));
+        RecordingView view;
+        const Responder responder(client, table, settings, connection, view);
+        settings.rowLimit = c.rowLimit;
+        client.OnMessageRecv(&client, "ROW " + std::to_string(c.row), "222222");
+        const std::string row = std::to_string(c.row);
+        if (c.answered) {
+            EXPECT_EQ(view.mainLog, (Lines{"UIN: 222222:", "MSG: ROW " + row, "UIN: 222222:", "answer " + row}));
+            EXPECT_TRUE(view.limitBoxes.empty());
+        } else {
+            EXPECT_EQ(view.mainLog, (Lines{"UIN: 222222:", "MSG: ROW " + row}));
+            EXPECT_EQ(view.limitBoxes, Lines{Utf8ToAnsi("Внимание сработало ограничение !|Извините , но Вы не можете "
+                                                        "работать со списком в котором более ") +
+                                             std::to_string(c.rowLimit) + Utf8ToAnsi(" фраз !\n\rОбратитесь к разработчику !")});
+        }
+    }
 }
 
 }  // namespace

@@ -101,6 +101,13 @@ INSTANTIATE_TEST_SUITE_P(Frames, BuilderTest, ::testing::Values(
                 },
                 "2A 02 00 01 00 1A | 00 15 00 02 00 00 00 00 00 00 | 00 01 00 0C | "
                 "0A 00 | 40 E2 01 00 | D0 07 | 05 00 | AA BB"},
+    BuilderCase{"StoredMessagesRequest",
+                [](auto& b, auto& s) {
+                    uint16_t metaSeq = 2;
+                    BuildStoredMessagesRequest(b, s, 123456, metaSeq);
+                },
+                "2A 02 00 01 00 18 | 00 15 00 02 00 00 00 01 00 02 | 00 01 00 0A | "
+                "08 00 | 40 E2 01 00 | 3C 00 | 02 00"},
     BuilderCase{"DeleteOfflineMessages",
                 [](auto& b, auto& s) {
                     uint16_t metaSeq = 2;

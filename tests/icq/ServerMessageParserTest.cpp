@@ -121,6 +121,34 @@ TEST_F(IncomingMessages, StoredMessagesAreDeletedOnceAfterTheEndMarker)
               GoldenHex("00 15 00 02 00 00 00 01 00 02 | 00 01 00 0A 08 00 40 E2 01 00 3E 00 02 00"));
 }
 
+// Asked for, the server's stored messages come once: the end marker has them deleted, so the
+// next request finds none.
+TEST_F(IncomingMessages, StoredMessagesAskedForComeOnceAndAreDeleted)
+{
+    std::vector<std::string> stored;
+    Client.OnOfflineMsgRecv = [&](TICQClient*, QDateTime, std::string msg, std::string uin) {
+        stored.push_back(uin + " " + msg);
+    };
+    Server.StoreMessage({1001, 2026, 12, 31, 23, 59, 1, "first"});
+    Server.StoreMessage({1002, 2027, 1, 2, 3, 4, 1, "second"});
+    Client.RequestStoredMessages();
+    ASSERT_TRUE(WaitFor([&] { return Server.StoredMessageCount() == 0; }));
+    EXPECT_EQ(stored, (std::vector<std::string>{"1001 first", "1002 second"}));
+
+    Client.RequestStoredMessages();
+    ASSERT_TRUE(WaitFor([&] { return Sent(0x15, 2).size() == 4; }));
+    Settle();
+    EXPECT_EQ(stored.size(), 2u);
+    const auto requests = Sent(0x15, 2);
+    // Asked for with the session's information counter; each delete request with its own 2.
+    EXPECT_EQ(HexOf(requests[0].Data()),
+              GoldenHex("00 15 00 02 00 00 00 01 00 02 | 00 01 00 0A 08 00 40 E2 01 00 3C 00 02 00"));
+    EXPECT_EQ(HexOf(requests[1].Data()),
+              GoldenHex("00 15 00 02 00 00 00 01 00 02 | 00 01 00 0A 08 00 40 E2 01 00 3E 00 02 00"));
+    EXPECT_EQ(HexOf(requests[2].Data()),
+              GoldenHex("00 15 00 02 00 00 00 00 00 00 | 00 01 00 0A 08 00 40 E2 01 00 3C 00 03 00"));
+}
+
 TEST_F(IncomingMessages, ContactNoticesRaiseTheirEvents)
 {
     std::vector<std::string> notices;

@@ -77,6 +77,25 @@ std::map<uint16_t, std::string> ParseTlvs(const std::string& bytes, size_t from)
     return tlvs;
 }
 
+// An information reply (15,03): TLV 1 around the chunk with its little-endian length.
+std::string InfoReply(const std::string& chunk)
+{
+    return Bytes().Tlv(TlvMetaData, Bytes().U16LE(chunk.size()).Raw(chunk).Text).Text;
+}
+
+std::string StoredMessageReply(uint32_t own, uint16_t sequence, const OscarStoredMessage& m)
+{
+    Bytes chunk;
+    chunk.U32LE(own).U16(InfoReplyStoredMessage).U16LE(sequence).U32LE(m.From).U16LE(m.Year);
+    chunk.U8(m.Month).U8(m.Day).U8(m.Hour).U8(m.Minute).U16LE(m.Kind).ZText(m.Text);
+    return InfoReply(chunk.Text);
+}
+
+std::string StoredMessagesEndReply(uint32_t own, uint16_t sequence)
+{
+    return InfoReply(Bytes().U32LE(own).U16(InfoReplyStoredMessagesEnd).U16LE(sequence).U8(0).Text);
+}
+
 std::string Unprotect(const std::string& protectedPassword)
 {
     std::string password = protectedPassword;
@@ -371,10 +390,7 @@ void OscarTestServer::SendOfflineMessage(uint32_t from, int year, int month, int
         std::lock_guard guard(Lock);
         own = AccountUin;
     }
-    Bytes chunk;
-    chunk.U32LE(own).U16(InfoReplyStoredMessage).U16LE(2).U32LE(from).U16LE(year).U8(month).U8(day).U8(hour).U8(minute);
-    chunk.U16LE(kind).ZText(text);
-    SendSnac(SnacInfoReply, 0, Bytes().Tlv(TlvMetaData, Bytes().U16LE(chunk.Text.size()).Raw(chunk.Text).Text).Text);
+    SendSnac(SnacInfoReply, 0, StoredMessageReply(own, 2, {from, year, month, day, hour, minute, kind, text}));
 }
 
 void OscarTestServer::SendOfflineMessagesEnd()
@@ -384,9 +400,19 @@ void OscarTestServer::SendOfflineMessagesEnd()
         std::lock_guard guard(Lock);
         own = AccountUin;
     }
-    Bytes chunk;
-    chunk.U32LE(own).U16(InfoReplyStoredMessagesEnd).U16LE(2).U8(0);
-    SendSnac(SnacInfoReply, 0, Bytes().Tlv(TlvMetaData, Bytes().U16LE(chunk.Text.size()).Raw(chunk.Text).Text).Text);
+    SendSnac(SnacInfoReply, 0, StoredMessagesEndReply(own, 2));
+}
+
+void OscarTestServer::StoreMessage(const OscarStoredMessage& message)
+{
+    std::lock_guard guard(Lock);
+    StoredMessages.push_back(message);
+}
+
+int OscarTestServer::StoredMessageCount() const
+{
+    std::lock_guard guard(Lock);
+    return static_cast<int>(StoredMessages.size());
 }
 
 void OscarTestServer::SendOnlineNotice(uint32_t uin, uint32_t status)
@@ -450,9 +476,28 @@ bool OscarTestServer::AnswerScripted(Connection& connection, const RecordedFrame
     for (const std::string& reply : replies->second) {
         Bytes chunk;
         chunk.Raw(body.substr(6, 4)).U16(InfoReplyMeta).Raw(body.substr(12, 2)).Raw(reply);
-        QueueSnac(connection, SnacInfoReply, 0,
-                  Bytes().Tlv(TlvMetaData, Bytes().U16LE(chunk.Text.size()).Raw(chunk.Text).Text).Text);
+        QueueSnac(connection, SnacInfoReply, 0, InfoReply(chunk.Text));
     }
+    return true;
+}
+
+bool OscarTestServer::AnswerStoredMessages(Connection& connection, const RecordedFrame& frame)
+{
+    // The request's block: TLV 1 header, length, UIN, type and sequence, little-endian.
+    const std::string body = frame.SnacBody();
+    if (!frame.IsSnac(SnacInfoRequest) || body.size() < 14)
+        return false;
+    const uint16_t type = LittleEndian16(body, 10);
+    const uint16_t sequence = LittleEndian16(body, 12);
+    if (type == InfoRequestDeleteOffline) {
+        StoredMessages.clear();
+        return true;
+    }
+    if (type != InfoRequestStoredMessages)
+        return false;
+    for (const OscarStoredMessage& message : StoredMessages)
+        QueueSnac(connection, SnacInfoReply, 0, StoredMessageReply(AccountUin, sequence, message));
+    QueueSnac(connection, SnacInfoReply, 0, StoredMessagesEndReply(AccountUin, sequence));
     return true;
 }
 
@@ -800,7 +845,7 @@ void OscarTestServer::HandleServiceSnac(Connection& connection, const RecordedFr
         ++ClientReadyTotal;
     } else if (frame.IsSnac(SnacSendMessage)) {
         ++TextMessageTotal;
-    } else {
+    } else if (!AnswerStoredMessages(connection, frame)) {
         AnswerScripted(connection, frame);
     }
 }

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +36,14 @@ struct ReceivedText {
     uint32_t UIN = 0;
     std::string Text;
     std::chrono::steady_clock::time_point Arrived;
+};
+
+// A message the server keeps for the account while it is offline.
+struct OscarStoredMessage {
+    uint32_t From = 0;
+    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0;
+    uint16_t Kind = 1;  // 1 a text, 4 a URL
+    std::string Text;
 };
 
 // How the service server treats its rate classes.
@@ -122,6 +129,11 @@ public:
     void SendOfflineMessage(uint32_t from, int year, int month, int day, int hour, int minute, uint16_t kind,
                             const std::string& text);
     void SendOfflineMessagesEnd();
+    // Keeps a message for the account, as the service does while the account is offline: every
+    // stored-messages request (0x003C) of a service connection is answered with all of them and
+    // the end marker, until a delete request (0x003E) removes them.
+    void StoreMessage(const OscarStoredMessage& message);
+    int StoredMessageCount() const;
     void SendOnlineNotice(uint32_t uin, uint32_t status);
     void SendOfflineNotice(uint32_t uin);
     void SendAddedYou(uint32_t uin);
@@ -174,6 +186,8 @@ private:
     void QueueSnac(Connection& connection, uint32_t snac, uint16_t flags, const std::string& body);
     Connection* NewestService();
     bool AnswerScripted(Connection& connection, const RecordedFrame& frame);
+    // Answers the stored-messages request and the delete request; returns whether the SNAC was one.
+    bool AnswerStoredMessages(Connection& connection, const RecordedFrame& frame);
     void Wake();
 
     mutable std::mutex Lock;
@@ -192,6 +206,7 @@ private:
     int RateDisconnectTotal = 0;
     std::map<uint16_t, std::vector<std::string>> InfoScripts;
     std::map<uint32_t, std::string> SnacScripts;
+    std::vector<OscarStoredMessage> StoredMessages;
     int LoginPacketCount = 0;
     int ClientReadyTotal = 0;
     int TextMessageTotal = 0;
