@@ -61,6 +61,20 @@ const QString kHelpText = QStringLiteral(
     "F1 — справка, Ctrl+Q — выход.\n\n"
     "Список фраз сохраняется при выходе из программы.");
 
+QString StateText(BotState state)
+{
+    switch (state) {
+    case BotState::SigningOn:
+        return QStringLiteral("подключение…");
+    case BotState::SignedOn:
+        return QStringLiteral("в сети");
+    case BotState::Off:
+    case BotState::WaitingToSignOnAgain:
+        break;
+    }
+    return QStringLiteral("нет связи");
+}
+
 QString StartCaption()
 {
     return QStringLiteral("Parrox by ") + AnsiToQString(MakerWebAddress);
@@ -86,7 +100,8 @@ Tmainfrm::Tmainfrm(BotSession& session)
     : session_(session), table_(session.Table()), model_(std::make_unique<PhraseTableModel>(table_))
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(StartCaption());
+    caption_ = StartCaption();
+    ShowTitle();
     setWindowIcon(pictures::ProgramIcon());
     look::ApplyDarkLook(this);
     QFont bold = font();
@@ -429,7 +444,19 @@ void Tmainfrm::AppendAdditionsLog(const std::string& line)
 
 void Tmainfrm::SetCaption(const std::string& caption)
 {
-    setWindowTitle(AnsiToQString(caption));
+    caption_ = AnsiToQString(caption);
+    ShowTitle();
+}
+
+void Tmainfrm::BotStateChanged(BotState state)
+{
+    stateText_ = StateText(state);
+    ShowTitle();
+}
+
+void Tmainfrm::ShowTitle()
+{
+    setWindowTitle(stateText_.isEmpty() ? caption_ : caption_ + QStringLiteral(" — ") + stateText_);
 }
 
 // Shown without waiting, so the receive path goes on and everyone else is still answered; a

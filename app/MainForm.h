@@ -96,6 +96,8 @@ public:
     void PhraseBaseLoading() override;
     void PhraseBaseLoaded(const PhraseBaseLoad& loaded) override;
     void BotStopped(TSessionEnd reason) override;
+    // After the caption, in the window title.
+    void BotStateChanged(BotState state) override;
 
     // DialogHost
     QWidget* HostWindow() override { return this; }
@@ -129,6 +131,7 @@ private:
     void RemoveEmptyFirstEntry();
     void SetOuterHeight(int outerHeight);
     void ShowLogPageQuestion(const QString& pagePath);
+    void ShowTitle();
 
     BotSession& session_;
     PhraseTable& table_;
@@ -138,5 +141,7 @@ private:
     QWidget* helpBox_ = nullptr;
     QPointer<QWidget> focusBeforeDialog_;
     QPointer<QWidget> rowLimitBox_;  // the row-limit box while it is open
+    QString caption_;
+    QString stateText_;  // empty until the first sign-on
     bool saved_ = false;
 };

@@ -51,6 +51,7 @@ BotSession::BotSession(const CommandLineOptions& options, std::FILE* err)
     } else {
         sessionEnded_ = client_->OnConnectionFailed.Listen([this](TICQClient*, TSessionEnd reason) { Stopped(reason); });
     }
+    FollowState();
 }
 
 BotSession::~BotSession() = default;
@@ -66,6 +67,24 @@ void BotSession::ConfigureClient()
     client_->ConnectionTimeout = 0;
     client_->SignOnLimit = SignOnLimitSeconds;
     client_->KeepAliveSeconds = KeepAliveSeconds;
+}
+
+// A session that ends leaves the bot off, unless --reconnect will sign on again: a refused UIN or
+// password ends its retries too.
+void BotSession::FollowState()
+{
+    stateLoggedIn_ = client_->OnLogin.Listen([this](TICQClient*) { SetState(BotState::SignedOn); });
+    stateSessionEnded_ = client_->OnConnectionFailed.Listen([this](TICQClient*, TSessionEnd reason) {
+        SetState(Reconnects() && reason != END_LOGIN_REFUSED ? BotState::WaitingToSignOnAgain : BotState::Off);
+    });
+}
+
+void BotSession::SetState(BotState state)
+{
+    if (state != state_) {
+        state_ = state;
+        view_->BotStateChanged(state_);
+    }
 }
 
 void BotSession::SetView(BotSessionView* view)
@@ -123,6 +142,7 @@ void BotSession::SignOn()
     qCDebug(lcBot).noquote() << "signing on as" << connection_.uin << "at"
                              << ServerAddressText(connection_.server).c_str() << "through"
                              << (connection_.proxy ? ProxySettingText(*connection_.proxy) : "no proxy").c_str();
+    SetState(BotState::SigningOn);
     client_->SignOn(0, false);
 }
 

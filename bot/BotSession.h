@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bot/BotSessionView.h"
 #include "bot/BotSettings.h"
 #include "bot/ConnectionSettings.h"
 #include "bot/DataFolderLock.h"
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <memory>
 
-class BotSessionView;
 class Reconnector;
 class Responder;
 class TICQClient;
@@ -80,6 +80,8 @@ public:
     void SignOn();
     // Whether it signs on again by itself after a session ends (--reconnect).
     bool Reconnects() const { return reconnector_ != nullptr; }
+    // Where the bot stands with the server; the view hears every change.
+    BotState State() const { return state_; }
 
     // The client, for tests and benchmarks; the views never touch it.
     TICQClient& Client() { return *client_; }
@@ -87,6 +89,8 @@ public:
 private:
     void ConfigureClient();
     void Stopped(TSessionEnd reason);
+    void FollowState();
+    void SetState(BotState state);
 
     std::filesystem::path dataDir_;
     DataFolderLock dataFolderLock_;
@@ -100,4 +104,7 @@ private:
     std::unique_ptr<Responder> responder_;
     std::unique_ptr<Reconnector> reconnector_;
     EventSubscription sessionEnded_;
+    BotState state_ = BotState::Off;
+    EventSubscription stateLoggedIn_;
+    EventSubscription stateSessionEnded_;
 };

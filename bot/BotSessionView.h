@@ -5,9 +5,17 @@
 
 struct PhraseBaseLoad;
 
+// Where the bot stands with the server, as the operator is to see it.
+enum class BotState {
+    Off,                  // not signed on, and not about to be: before the first sign-on, or stopped
+    SigningOn,            // a sign-on has started and not yet logged in
+    SignedOn,             // logged in
+    WaitingToSignOnAgain  // the session ended; --reconnect signs on again after a delay
+};
+
 // What the running bot (BotSession) reports to whatever shows it: the main window, or the headless
 // mode's streams. Beyond the responder's log lines and caption: the loads of the phrase base, and
-// the end of the bot's work.
+// the end of the bot's work, and where it stands with the server.
 class BotSessionView : public ResponderView {
 public:
     // Around a load of the phrase base: the table changes in between.
@@ -17,4 +25,7 @@ public:
     // A session has ended and the bot will not sign on again by itself: after every end without
     // --reconnect, and with it once the server has refused the UIN or password.
     virtual void BotStopped(TSessionEnd reason) = 0;
+
+    // The bot's state has changed (BotSession::State()); told only on a change.
+    virtual void BotStateChanged(BotState) {}
 };
