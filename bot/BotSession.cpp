@@ -112,7 +112,7 @@ PhraseBaseSave BotSession::SavePhraseBase()
         refused.failure = DataFolderProblem();
         return refused;
     }
-    return table_.Save(dataDir_);
+    return table_.SaveKeepingChangedFiles(dataDir_);
 }
 
 void BotSession::SetSettings(const BotSettings& settings)

@@ -62,7 +62,9 @@ public:
     PhraseTable& Table() { return table_; }
     // Loads the table from the data folder; the view hears before the table changes and after.
     void LoadPhraseBase();
-    // Saves the table to the data folder, all-or-nothing.
+    // Saves the table to the data folder, all-or-nothing. Files that someone else changed there
+    // since the table was loaded or saved are first moved aside (the result's changedAside), so
+    // that no edit made outside the program is lost.
     PhraseBaseSave SavePhraseBase();
 
     // The values of parrox.ini, which the responder reads at each event.

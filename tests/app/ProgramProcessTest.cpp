@@ -157,6 +157,36 @@ TEST_F(Program, EndSignalWhoseSaveFailsSaysSoAndEndsWithStatus1)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+// A file edited behind the running window's back is kept under a name that says so, and the
+// end by a signal says where.
+TEST_F(Program, AnEndSignalKeepsFilesEditedOnDiskAsideAndSaysSo)
+{
+    // The sign-on follows the load of the phrase base, so the edit comes after it.
+    parrox::test::OscarTestServer server;
+    server.AcceptAccount(123456, "pw");
+    WriteInFolder("password", "pw\n");
+    process.start(ProgramPath(), {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(server.LoginPort()),
+                                  QStringLiteral("--uin"), QStringLiteral("123456"),
+                                  QStringLiteral("--password-file"), InFolder("password"),
+                                  QStringLiteral("--data-dir"), folder.path()});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(CatchesTerm(process.processId()));
+    std::ofstream(InFolder("f1.bt").toStdString(), std::ios::binary) << "edited\r\n";
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
+    const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("f1.bt.changed-on-disk-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << QDir(folder.path()).entryList().join(' ').toStdString();
+    EXPECT_EQ(ReadFile(QDir(folder.path()).filePath(kept[0])), "edited\r\n");
+    const QByteArray errors = process.readAllStandardError();
+    EXPECT_TRUE(errors.contains("changed on disk")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(kept[0].toUtf8())) << errors.toStdString();
+}
+
 TEST_F(Program, ABaseNotReadWholeIsToldOnStandardErrorAtStart)
 {
     std::ofstream(InFolder("f2.bt").toStdString()) << "H\r\nA\r\n";
