@@ -71,6 +71,18 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    // Starts the window program signed on from its command line to `server` as 123456, with a
+    // password file that holds `passwordFile`, and waits until it has signed on.
+    void StartSignedOn(const parrox::test::OscarTestServer& server, const QByteArray& passwordFile)
+    {
+        WriteInFolder("password", passwordFile);
+        process.start(ProgramPath(),
+                      {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(server.LoginPort()),
+                       QStringLiteral("--uin"), QStringLiteral("123456"), QStringLiteral("--password-file"),
+                       InFolder("password"), QStringLiteral("--data-dir"), folder.path()});
+        ASSERT_TRUE(process.waitForStarted(30000));
+        ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    }
 
     QTemporaryDir folder;
     QProcess process;
@@ -164,13 +176,7 @@ TEST_F(Program, AnEndSignalKeepsFilesEditedOnDiskAsideAndSaysSo)
     // The sign-on follows the load of the phrase base, so the edit comes after it.
     parrox::test::OscarTestServer server;
     server.AcceptAccount(123456, "pw");
-    WriteInFolder("password", "pw\n");
-    process.start(ProgramPath(), {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(server.LoginPort()),
-                                  QStringLiteral("--uin"), QStringLiteral("123456"),
-                                  QStringLiteral("--password-file"), InFolder("password"),
-                                  QStringLiteral("--data-dir"), folder.path()});
-    ASSERT_TRUE(process.waitForStarted(30000));
-    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    ASSERT_NO_FATAL_FAILURE(StartSignedOn(server, "pw\n"));
     ASSERT_TRUE(CatchesTerm(process.processId()));
     std::ofstream(InFolder("f1.bt").toStdString(), std::ios::binary) << "edited\r\n";
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
@@ -207,17 +213,7 @@ TEST_F(Program, SignsOnFromTheCommandLineAnswersAndSavesOnTermSignal)
 {
     parrox::test::OscarTestServer server;
     server.AcceptAccount(123456, "secret word");
-    QFile password(InFolder("password"));
-    ASSERT_TRUE(password.open(QIODevice::WriteOnly));
-    password.write("secret word\nnot this line\n");
-    password.close();
-
-    process.start(ProgramPath(), {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(server.LoginPort()),
-                                  QStringLiteral("--uin"), QStringLiteral("123456"),
-                                  QStringLiteral("--password-file"), InFolder("password"),
-                                  QStringLiteral("--data-dir"), folder.path()});
-    ASSERT_TRUE(process.waitForStarted(30000));
-    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    ASSERT_NO_FATAL_FAILURE(StartSignedOn(server, "secret word\nnot this line\n"));
     server.SendChannel1Message(777, "hello?");
     ASSERT_TRUE(parrox::test::WaitUntil([&] { return !server.TextMessages().empty(); }, std::chrono::seconds(30)));
     EXPECT_EQ(server.TextMessages()[0].UIN, 777u);
