@@ -10,7 +10,7 @@ enum class BotState {
     Off,                  // not signed on, and not about to be: before the first sign-on, or stopped
     SigningOn,            // a sign-on has started and not yet logged in
     SignedOn,             // logged in
-    WaitingToSignOnAgain  // the session ended; --reconnect signs on again after a delay
+    WaitingToSignOnAgain  // the session ended and --reconnect signs on again by itself; so until it logs in
 };
 
 // What the running bot (BotSession) reports to whatever shows it: the main window, or the headless
