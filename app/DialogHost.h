@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -28,4 +29,8 @@ public:
 
     // False when the save failed: the host has then shown why, and the program goes on.
     virtual bool SavePhraseBase() = 0;
+    // Runs `then` once the operator has been told what the last save had to say (files kept
+    // aside): at once when there was nothing, else when that box is closed, which it does by
+    // itself after a while, so that an end of the program never waits for good.
+    virtual void WhenSaveTold(std::function<void()> then) = 0;
 };

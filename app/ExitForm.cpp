@@ -23,5 +23,5 @@ void Texitfrm::Confirm()
         CloseToHost();
         return;
     }
-    endProcess_();
+    Host().WhenSaveTold(endProcess_);
 }

@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
@@ -61,6 +62,23 @@ const QString kHelpText = QStringLiteral(
     "F1 — справка, Ctrl+Q — выход.\n\n"
     "Список фраз сохраняется при выходе из программы.");
 
+// How long the box about files kept aside holds up the end of the program at most.
+constexpr int kChangedFilesBoxMilliseconds = 60 * 1000;
+
+QString StateText(BotState state)
+{
+    switch (state) {
+    case BotState::SigningOn:
+        return QStringLiteral("подключение…");
+    case BotState::SignedOn:
+        return QStringLiteral("в сети");
+    case BotState::Off:
+    case BotState::WaitingToSignOnAgain:
+        break;
+    }
+    return QStringLiteral("нет связи");
+}
+
 QString StartCaption()
 {
     return QStringLiteral("Parrox by ") + AnsiToQString(MakerWebAddress);
@@ -86,7 +104,8 @@ Tmainfrm::Tmainfrm(BotSession& session)
     : session_(session), table_(session.Table()), model_(std::make_unique<PhraseTableModel>(table_))
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(StartCaption());
+    caption_ = StartCaption();
+    ShowTitle();
     setWindowIcon(pictures::ProgramIcon());
     look::ApplyDarkLook(this);
     QFont bold = font();
@@ -262,11 +281,42 @@ void Tmainfrm::PhraseBaseLoaded(const PhraseBaseLoad& loaded)
 bool Tmainfrm::SavePhraseBase()
 {
     const PhraseBaseSave save = session_.SavePhraseBase();
+    TellChangedFilesKept(save);
     if (!save.saved) {
         ShowErrorBox(this, QStringLiteral("Не удалось сохранить базу фраз; старые файлы остались как были.\n\n") +
                      QString::fromLocal8Bit(save.failure));
     }
     return save.saved;
+}
+
+void Tmainfrm::TellChangedFilesKept(const PhraseBaseSave& save)
+{
+    if (save.changedAside.empty()) {
+        return;
+    }
+    std::fprintf(stderr, "parrox: %s\n", save.DescribeChangedFiles(session_.DataDirectory()).c_str());
+    std::string names;
+    for (const std::string& name : save.changedAside) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    AppendErrorLog(Utf8ToAnsi("Файлы базы фраз были изменены на диске после загрузки; они сохранены как ") + names);
+    if (changedFilesBox_ == nullptr) {
+        changedFilesBox_ = ShowPlainBox(
+            this, QStringLiteral("Parrox"),
+            QStringLiteral("Файлы базы фраз в папке %1 были изменены на диске после загрузки.\n\n"
+                           "Изменённые файлы сохранены как %2, а список фраз записан заново.")
+                .arg(QString::fromLocal8Bit(session_.DataDirectory().c_str()), AnsiToQString(names)));
+        QTimer::singleShot(kChangedFilesBoxMilliseconds, changedFilesBox_, &QWidget::close);
+    }
+}
+
+void Tmainfrm::WhenSaveTold(std::function<void()> then)
+{
+    if (changedFilesBox_ == nullptr) {
+        then();
+        return;
+    }
+    connect(changedFilesBox_, &QObject::destroyed, this, [then = std::move(then)] { then(); });
 }
 
 void Tmainfrm::CloseSaved()
@@ -429,7 +479,19 @@ void Tmainfrm::AppendAdditionsLog(const std::string& line)
 
 void Tmainfrm::SetCaption(const std::string& caption)
 {
-    setWindowTitle(AnsiToQString(caption));
+    caption_ = AnsiToQString(caption);
+    ShowTitle();
+}
+
+void Tmainfrm::BotStateChanged(BotState state)
+{
+    stateText_ = StateText(state);
+    ShowTitle();
+}
+
+void Tmainfrm::ShowTitle()
+{
+    setWindowTitle(stateText_.isEmpty() ? caption_ : caption_ + QStringLiteral(" — ") + stateText_);
 }
 
 // Shown without waiting, so the receive path goes on and everyone else is still answered; a
@@ -452,9 +514,17 @@ void Tmainfrm::BotStopped(TSessionEnd)
 
 void Tmainfrm::closeEvent(QCloseEvent* event)
 {
-    if (!std::exchange(saved_, false) && !SavePhraseBase()) {
-        event->ignore();
-        return;
+    if (!std::exchange(saved_, false)) {
+        if (!SavePhraseBase()) {
+            event->ignore();
+            return;
+        }
+        if (changedFilesBox_ != nullptr) {
+            // The window stays until the operator has read which files were kept aside.
+            event->ignore();
+            WhenSaveTold([this] { CloseSaved(); });
+            return;
+        }
     }
     event->accept();
     emit closed();

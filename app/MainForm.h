@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class BorderlessDialog;
@@ -52,6 +53,10 @@ public:
     // Loads the phrase base; a base that was not read whole is reported in an error box and on stderr.
     void LoadPhraseBase();
     bool SavePhraseBase() override;
+    void WhenSaveTold(std::function<void()> then) override;
+    // Tells the operator (stderr, a red log line and a box) which phrase files changed on disk
+    // were kept aside by `save`; nothing when none were.
+    void TellChangedFilesKept(const PhraseBaseSave& save);
     // Closes the window after the phrase base has been saved by other means, without saving again.
     void CloseSaved();
 
@@ -96,6 +101,8 @@ public:
     void PhraseBaseLoading() override;
     void PhraseBaseLoaded(const PhraseBaseLoad& loaded) override;
     void BotStopped(TSessionEnd reason) override;
+    // After the caption, in the window title.
+    void BotStateChanged(BotState state) override;
 
     // DialogHost
     QWidget* HostWindow() override { return this; }
@@ -129,6 +136,7 @@ private:
     void RemoveEmptyFirstEntry();
     void SetOuterHeight(int outerHeight);
     void ShowLogPageQuestion(const QString& pagePath);
+    void ShowTitle();
 
     BotSession& session_;
     PhraseTable& table_;
@@ -138,5 +146,8 @@ private:
     QWidget* helpBox_ = nullptr;
     QPointer<QWidget> focusBeforeDialog_;
     QPointer<QWidget> rowLimitBox_;  // the row-limit box while it is open
+    QPointer<QWidget> changedFilesBox_;  // the box about files kept aside while it is open
+    QString caption_;
+    QString stateText_;  // empty until the first sign-on
     bool saved_ = false;
 };

@@ -55,6 +55,7 @@ int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
     });
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, mainfrm, [mainfrm, &session] {
         const PhraseBaseSave save = session.SavePhraseBase();
+        mainfrm->TellChangedFilesKept(save);
         if (!save.saved) {
             std::fprintf(stderr, "parrox: the phrase base was not saved: %s\n", save.failure.c_str());
             QCoreApplication::exit(1);

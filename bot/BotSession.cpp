@@ -33,6 +33,23 @@ std::filesystem::path ProgramDirectory()
     return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
 }
 
+// A session that ends leaves the bot off, unless --reconnect will sign on again: a refused UIN or
+// password ends its retries too.
+BotState StateAfter(const ConnectionChange& change, bool reconnects)
+{
+    switch (change.stage) {
+    case ConnectionChange::SigningOn:
+        return BotState::SigningOn;
+    case ConnectionChange::SignedOn:
+        return BotState::SignedOn;
+    case ConnectionChange::WaitingToSignOn:
+        return BotState::WaitingToSignOnAgain;
+    case ConnectionChange::Ended:
+        break;
+    }
+    return reconnects && change.reason != END_LOGIN_REFUSED ? BotState::WaitingToSignOnAgain : BotState::Off;
+}
+
 }  // namespace
 
 BotSession::BotSession(const CommandLineOptions& options, std::FILE* err)
@@ -96,6 +113,15 @@ void BotSession::ListenToTheConnection()
 void BotSession::Report(const ConnectionChange& change)
 {
     view_->ConnectionChanged(change);
+    SetState(StateAfter(change, Reconnects()));
+}
+
+void BotSession::SetState(BotState state)
+{
+    if (state != state_) {
+        state_ = state;
+        view_->BotStateChanged(state_);
+    }
 }
 
 void BotSession::SetView(BotSessionView* view)
@@ -123,7 +149,7 @@ PhraseBaseSave BotSession::SavePhraseBase()
         refused.failure = DataFolderProblem();
         return refused;
     }
-    return table_.Save(dataDir_);
+    return table_.SaveKeepingChangedFiles(dataDir_);
 }
 
 PhraseBaseLoad BotSession::ReloadFiles()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bot/BotSessionView.h"
 #include "bot/BotSettings.h"
 #include "bot/ConnectionSettings.h"
 #include "bot/DataFolderLock.h"
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <memory>
 
-class BotSessionView;
 class Reconnector;
 class Responder;
 class TICQClient;
@@ -63,7 +63,9 @@ public:
     PhraseTable& Table() { return table_; }
     // Loads the table from the data folder; the view hears before the table changes and after.
     void LoadPhraseBase();
-    // Saves the table to the data folder, all-or-nothing.
+    // Saves the table to the data folder, all-or-nothing. Files that someone else changed there
+    // since the table was loaded or saved are first moved aside (the result's changedAside), so
+    // that no edit made outside the program is lost.
     PhraseBaseSave SavePhraseBase();
     // Reads the phrase base and parrox.ini again while the bot runs, without signing off. The
     // base goes into a fresh table, which replaces the one in use only when all three files were
@@ -86,6 +88,8 @@ public:
     void SignOn();
     // Whether it signs on again by itself after a session ends (--reconnect).
     bool Reconnects() const { return reconnector_ != nullptr; }
+    // Where the bot stands with the server; the view hears every change.
+    BotState State() const { return state_; }
 
     // The client, for tests and benchmarks; the views never touch it.
     TICQClient& Client() { return *client_; }
@@ -95,6 +99,7 @@ private:
     void ListenToTheConnection();
     void Stopped(TSessionEnd reason);
     void Report(const ConnectionChange& change);
+    void SetState(BotState state);
 
     std::filesystem::path dataDir_;
     DataFolderLock dataFolderLock_;
@@ -116,4 +121,5 @@ private:
     EventSubscription reconnectWaiting_;
     EventSubscription reconnectAttempt_;
     std::string lastError_;
+    BotState state_ = BotState::Off;  // what the last report left the bot in
 };

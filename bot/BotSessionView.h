@@ -17,6 +17,14 @@ struct ConnectionChange {
     std::string error{};  // Ended: the engine's last error text since the sign-on began, if any
 };
 
+// Where the bot stands with the server, as the operator is to see it.
+enum class BotState {
+    Off,                  // not signed on, and not about to be: before the first sign-on, or stopped
+    SigningOn,            // a sign-on has started and not yet logged in
+    SignedOn,             // logged in
+    WaitingToSignOnAgain  // the session ended and --reconnect signs on again by itself; so until it logs in
+};
+
 // What the running bot (BotSession) reports to whatever shows it: the main window, or the headless
 // mode's streams. Beyond the responder's log lines and caption: the loads of the phrase base, and
 // the end of the bot's work, and where its connection stands.
@@ -33,4 +41,7 @@ public:
     // A sign-on starts (the first or again), a login succeeds, a wait before the next attempt
     // begins, a session ends (before the wait or the stop that follows it).
     virtual void ConnectionChanged(const ConnectionChange&) {}
+
+    // The bot's state has changed (BotSession::State()); told only on a change.
+    virtual void BotStateChanged(BotState) {}
 };

@@ -367,6 +367,12 @@ bool FinishReplace(const fs::path& dir, const std::vector<std::string>& names, s
     return true;
 }
 
+bool CanReplaceFiles(const fs::path& dir, const std::vector<std::string>& names, std::string& failure)
+{
+    return std::all_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return CanReplace(dir / name, failure); });
+}
+
 bool MoveFilesAside(const fs::path& dir, const std::vector<std::string>& names, const std::string& tag,
                     std::vector<std::string>& movedTo, std::string& failure)
 {

@@ -47,6 +47,10 @@ bool ReplaceFilesAllOrNothing(const std::filesystem::path& dir, const std::vecto
 bool FinishReplace(const std::filesystem::path& dir, const std::vector<std::string>& names, std::string& failure,
                    const FileOps& ops = {});
 
+// Whether a replace could put each of `names` in `dir`: each is a regular file or missing. False,
+// with the reason, at the first that is something else (a folder, a device) or cannot be looked at.
+bool CanReplaceFiles(const std::filesystem::path& dir, const std::vector<std::string>& names, std::string& failure);
+
 // Moves each of `names` that exists to NAME.<tag> (a "-2", "-3" ... is added when that name is
 // taken) without ever replacing a file. `movedTo` receives the new names. False, with the reason,
 // when a file could not be moved; the ones moved before stay moved.

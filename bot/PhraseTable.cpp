@@ -702,7 +702,12 @@ bool PhraseTable::MoveChangedFilesAside(const std::filesystem::path& baseDir, Ph
     if (!FinishReplace(baseDir, BaseFiles(), outcome.failure, ops)) {
         return false;
     }
-    return !FilesChangedOnDisk(baseDir) ||
+    if (!FilesChangedOnDisk(baseDir)) {
+        return true;
+    }
+    // Something other than a file in a file's place (a folder, a device) is nobody's edit of the
+    // base: it stays where it is, and the save is refused on it as it would be anyway.
+    return CanReplaceFiles(baseDir, BaseFiles(), outcome.failure) &&
            MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(ChangedOnDisk), outcome.changedAside, outcome.failure);
 }
 

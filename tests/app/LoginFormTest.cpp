@@ -76,7 +76,7 @@ TEST_F(ConnectionDialog, ConnectSignsTheBotOnAndTheCaptionShowsTheUinAsTyped)
 
     ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }));
     ASSERT_TRUE(parrox::test::WaitUntil([this] {
-        return Main().windowTitle() == QStringLiteral("Parrox by " PARROX_WEB_ADDRESS "   Номер бота #   4242");
+        return Main().windowTitle() == QStringLiteral("Parrox by " PARROX_WEB_ADDRESS "   Номер бота #   4242 — в сети");
     })) << Main().windowTitle().toStdString();
     EXPECT_EQ(server.LoginPackets(), 1);
 }

@@ -14,6 +14,7 @@
 #include "app/MainForm.h"
 #include "app/PhraseGrid.h"
 #include "app/ValisForm.h"
+#include "bot/PhraseTable.h"
 #include "common/TextCodec.h"
 
 #include <QGroupBox>
@@ -28,6 +29,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <utility>
 
 namespace {
@@ -269,6 +271,97 @@ TEST_F(MainWindow, ABaseNotReadWholeIsReportedAtStartAndKeptAside)
     }
     EXPECT_EQ(keptAside, 3);
     EXPECT_EQ(ReadFile("cnt.bt"), "2");
+}
+
+// A base on disk of one phrase, loaded by a fresh start; then one phrase added in the window and
+// f1.bt edited behind its back, as by hand or by another program.
+class FilesEditedBehindTheWindow : public BotWindowsFixture {
+protected:
+    void SetUp() override
+    {
+        BotWindowsFixture::SetUp();
+        PhraseTable base;
+        base.SetCell(PhraseTable::PhraseColumn, 1, "old");
+        base.SetCell(PhraseTable::ReplyColumn, 1, "reply");
+        ASSERT_TRUE(base.Save(Folder()).saved);
+        Restart();
+        AddThroughDialog(QStringLiteral("привет"), QStringLiteral("здравствуй"));
+        edited = ReadFile("f1.bt") + "edited by hand\r\n";
+        std::ofstream(Folder() / "f1.bt", std::ios::binary) << edited;
+    }
+
+    // The files of the folder whose names say that they changed on disk, by their contents.
+    std::map<std::string, std::string> KeptAside() const
+    {
+        std::map<std::string, std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".changed-on-disk-") != std::string::npos) {
+                kept[name.substr(0, name.find(".changed-on-disk-"))] = ReadFile(name.c_str());
+            }
+        }
+        return kept;
+    }
+
+    void ExpectTheTableWrittenAndTheEditsKept()
+    {
+        EXPECT_EQ(ReadFile("cnt.bt"), "3");
+        EXPECT_EQ(ReadFile("f1.bt"), Utf8ToAnsi("Фраза:\r\nold\r\nпривет\r\n"));
+        const auto kept = KeptAside();
+        ASSERT_EQ(kept.size(), 3u) << "the set that was on disk stays together";
+        EXPECT_EQ(kept.at("f1.bt"), edited);
+        EXPECT_EQ(kept.at("cnt.bt"), "2");
+    }
+
+    std::string edited;
+};
+
+TEST_F(FilesEditedBehindTheWindow, AreKeptAsideAtCloseAndTheOperatorIsToldBeforeTheWindowGoes)
+{
+    bool closed = false;
+    QObject::connect(&Main(), &Tmainfrm::closed, [&closed] { closed = true; });
+    Main().close();
+    ExpectTheTableWrittenAndTheEditsKept();
+    const std::string logLine = AnsiToUtf8(Main().Memo1->Lines().back());
+    EXPECT_NE(logLine.find("изменены на диске"), std::string::npos) << logLine;
+    EXPECT_NE(logLine.find("f1.bt.changed-on-disk-"), std::string::npos) << logLine;
+    QMessageBox* box = ShownBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("f1.bt.changed-on-disk-"))) << box->text().toStdString();
+    EXPECT_FALSE(closed) << "the window waits until the box is read";
+
+    box->close();
+    EXPECT_TRUE(parrox::test::WaitUntil([&] { return closed; }));
+    EXPECT_FALSE(Main().isVisible());
+    EXPECT_EQ(KeptAside().size(), 3u) << "no second save moved anything";
+}
+
+TEST_F(FilesEditedBehindTheWindow, AreKeptAsideByAConfirmedExitThatEndsOnceTheBoxIsRead)
+{
+    Main().N12Click();
+    Click(windows->exitfrm->EncartaButton1);
+    ExpectTheTableWrittenAndTheEditsKept();
+    QMessageBox* box = ShownBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(processEnds, 0);
+    box->close();
+    EXPECT_TRUE(parrox::test::WaitUntil([&] { return processEnds == 1; }));
+}
+
+TEST_F(MainWindow, AnUnchangedBaseIsSavedWithoutKeepingAnythingAside)
+{
+    AddThroughDialog(QStringLiteral("привет"), QStringLiteral("здравствуй"));
+    ASSERT_TRUE(Main().SavePhraseBase());
+    AddThroughDialog(QStringLiteral("пока"), QStringLiteral("до свидания"));
+    bool closed = false;
+    QObject::connect(&Main(), &Tmainfrm::closed, [&closed] { closed = true; });
+    Main().close();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(ShownBox(), nullptr);
+    EXPECT_EQ(ReadFile("cnt.bt"), "3");
+    for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+        EXPECT_EQ(entry.path().filename().string().find(".changed-on-disk-"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(MainWindow, LogExportWritesThePageAndAsksBeforeOpeningIt)

@@ -73,6 +73,18 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    // Starts the window program signed on from its command line to `server` as 123456, with a
+    // password file that holds `passwordFile`, and waits until it has signed on.
+    void StartSignedOn(const parrox::test::OscarTestServer& server, const QByteArray& passwordFile)
+    {
+        WriteInFolder("password", passwordFile);
+        process.start(ProgramPath(),
+                      {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(server.LoginPort()),
+                       QStringLiteral("--uin"), QStringLiteral("123456"), QStringLiteral("--password-file"),
+                       InFolder("password"), QStringLiteral("--data-dir"), folder.path()});
+        ASSERT_TRUE(process.waitForStarted(30000));
+        ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    }
 
     QTemporaryDir folder;
     QProcess process;
@@ -159,6 +171,30 @@ TEST_F(Program, EndSignalWhoseSaveFailsSaysSoAndEndsWithStatus1)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
+// A file edited behind the running window's back is kept under a name that says so, and the
+// end by a signal says where.
+TEST_F(Program, AnEndSignalKeepsFilesEditedOnDiskAsideAndSaysSo)
+{
+    // The sign-on follows the load of the phrase base, so the edit comes after it.
+    parrox::test::OscarTestServer server;
+    server.AcceptAccount(123456, "pw");
+    ASSERT_NO_FATAL_FAILURE(StartSignedOn(server, "pw\n"));
+    ASSERT_TRUE(CatchesTerm(process.processId()));
+    std::ofstream(InFolder("f1.bt").toStdString(), std::ios::binary) << "edited\r\n";
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
+    const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("f1.bt.changed-on-disk-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << QDir(folder.path()).entryList().join(' ').toStdString();
+    EXPECT_EQ(ReadFile(QDir(folder.path()).filePath(kept[0])), "edited\r\n");
+    const QByteArray errors = process.readAllStandardError();
+    EXPECT_TRUE(errors.contains("changed on disk")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(kept[0].toUtf8())) << errors.toStdString();
+}
+
 TEST_F(Program, ABaseNotReadWholeIsToldOnStandardErrorAtStart)
 {
     std::ofstream(InFolder("f2.bt").toStdString()) << "H\r\nA\r\n";
@@ -179,17 +215,7 @@ TEST_F(Program, SignsOnFromTheCommandLineAnswersAndSavesOnTermSignal)
 {
     parrox::test::OscarTestServer server;
     server.AcceptAccount(123456, "secret word");
-    QFile password(InFolder("password"));
-    ASSERT_TRUE(password.open(QIODevice::WriteOnly));
-    password.write("secret word\nnot this line\n");
-    password.close();
-
-    process.start(ProgramPath(), {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(server.LoginPort()),
-                                  QStringLiteral("--uin"), QStringLiteral("123456"),
-                                  QStringLiteral("--password-file"), InFolder("password"),
-                                  QStringLiteral("--data-dir"), folder.path()});
-    ASSERT_TRUE(process.waitForStarted(30000));
-    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    ASSERT_NO_FATAL_FAILURE(StartSignedOn(server, "secret word\nnot this line\n"));
     server.SendChannel1Message(777, "hello?");
     ASSERT_TRUE(parrox::test::WaitUntil([&] { return !server.TextMessages().empty(); }, std::chrono::seconds(30)));
     EXPECT_EQ(server.TextMessages()[0].UIN, 777u);

@@ -48,6 +48,7 @@ public:
             ends.push_back(change.reason);
         }
     }
+    void BotStateChanged(BotState state) override { states.push_back(state); }
 
     bool Logged(const std::string& start) const
     {
@@ -61,6 +62,7 @@ public:
     std::vector<TSessionEnd> stops;
     Lines stages;
     std::vector<TSessionEnd> ends;
+    std::vector<BotState> states;
 };
 
 // A session over a fresh data folder, started from a command line that names the test server.
@@ -337,6 +339,26 @@ TEST_F(Session, WithReconnectOnlyARefusedLoginStopsTheBot)
     ASSERT_TRUE(WaitUntil([&] { return !view.stops.empty(); }));
     EXPECT_EQ(view.stops, std::vector<TSessionEnd>{END_LOGIN_REFUSED});
     EXPECT_TRUE(view.Logged("Сервер не принял номер или пароль"));
+}
+
+// Waiting for --reconnect is a state of its own; a refused login ends it, as it ends the retries.
+TEST_F(Session, TheViewHearsEveryChangeOfWhereTheBotStandsWithTheServer)
+{
+    options.reconnect = true;
+    Start();
+    EXPECT_EQ(session->State(), BotState::Off);
+    ASSERT_NO_FATAL_FAILURE(SignOn());
+    EXPECT_EQ(session->State(), BotState::SignedOn);
+    server.DropConnections();
+    ASSERT_TRUE(WaitUntil([&] { return session->State() == BotState::WaitingToSignOnAgain; }));
+
+    ConnectionSettings wrong = session->Connection();
+    wrong.password = "wrong";
+    session->SignOn(wrong);
+    EXPECT_EQ(session->State(), BotState::SigningOn);
+    ASSERT_TRUE(WaitUntil([&] { return session->State() == BotState::Off; }));
+    EXPECT_EQ(view.states, (std::vector<BotState>{BotState::SigningOn, BotState::SignedOn, BotState::WaitingToSignOnAgain,
+                                                  BotState::SigningOn, BotState::Off}));
 }
 
 TEST_F(Session, TheBotLogTellsItsDecisionsAndNeverAPassword)

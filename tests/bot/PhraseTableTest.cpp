@@ -674,6 +674,26 @@ TEST_F(PhraseBaseFiles, SaveKeepsFilesChangedOnDiskAsideAndSaysSo)
     EXPECT_EQ(FolderEntries().size(), 9u);
 }
 
+// A folder put in a file's place is nobody's edit of the base: nothing is moved, and the save is
+// refused on it as a plain save would be.
+TEST_F(PhraseBaseFiles, SaveKeepingChangedFilesMovesNothingWhenSomethingElseStandsInAFilesPlace)
+{
+    WriteBase("2", "h\r\na\r\n", "H\r\nA\r\n");
+    PhraseTable table;
+    ASSERT_TRUE(table.Load(Dir()).whole);
+    fs::remove(Dir() / "f2.bt");
+    fs::create_directory(Dir() / "f2.bt");
+    const std::vector<std::string> before = FolderEntries();
+
+    const PhraseBaseSave save = table.SaveKeepingChangedFiles(Dir());
+    EXPECT_FALSE(save.saved);
+    EXPECT_NE(save.failure.find("not a regular file"), std::string::npos) << save.failure;
+    EXPECT_TRUE(save.changedAside.empty());
+    EXPECT_EQ(FolderEntries(), before);
+    EXPECT_EQ(Read("f1.bt"), "h\r\na\r\n");
+    EXPECT_TRUE(fs::is_directory(Dir() / "f2.bt"));
+}
+
 // Another program's save that committed but was cut short is completed first, so the files set
 // aside are that save's whole set, not a mix.
 TEST_F(PhraseBaseFiles, ChangedFilesOfASaveCutShortAreCompletedBeforeTheyGoAside)
