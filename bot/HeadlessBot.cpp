@@ -124,6 +124,9 @@ bool HeadlessBot::Stop()
         WriteLine(err_, "parrox: the phrase base was not saved: " + save.failure);
         return false;
     }
+    if (!save.changedAside.empty()) {
+        WriteLine(err_, "parrox: " + save.DescribeChangedFiles(session_.DataDirectory()));
+    }
     WriteLine(out_, Utf8ToAnsi("Бот остановлен , база фраз сохранена ."));
     return true;
 }

@@ -18,9 +18,6 @@
 
 namespace {
 
-enum SocketErrorText { SendFailedText = 10, ResolveFailedText = 11, ConnectFailedText = 12,
-                       ReceiveFailedText = 13, CreateFailedText = 14 };
-
 std::string AddressText(uint32_t Address)
 {
     char text[INET_ADDRSTRLEN] = {};
@@ -85,7 +82,7 @@ void TCustomSocket::Connect()
     Connected = false;
     const int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (handle < 0) {
-        SetError(errno, CreateFailedText);
+        SetError(errno, ErrorTextNumber::SocketNotCreated);
         DoError();
         return;
     }
@@ -208,7 +205,7 @@ void TCustomSocket::StartWorker(int Handle)
         }
     }
     if (error != 0) {
-        SetError(error, CreateFailedText);
+        SetError(error, ErrorTextNumber::SocketNotCreated);
         DoError();
     }
 }
@@ -222,11 +219,11 @@ void TCustomSocket::React(const SocketEvent& Event)
     switch (Event.What) {
     case SocketEvent::Kind::ResolveFailed:
         Address = NoAddress;
-        SetError(Event.ErrorCode, ResolveFailedText);
+        SetError(Event.ErrorCode, ErrorTextNumber::ResolveFailed);
         DoError();
         break;
     case SocketEvent::Kind::ConnectFailed:
-        SetError(Event.ErrorCode, ConnectFailedText);
+        SetError(Event.ErrorCode, ErrorTextNumber::ConnectFailed);
         DoConnectError();
         break;
     case SocketEvent::Kind::Connected:
@@ -246,11 +243,11 @@ void TCustomSocket::React(const SocketEvent& Event)
         DoDisconnect();
         break;
     case SocketEvent::Kind::ReceiveFailed:
-        SetError(Event.ErrorCode, ReceiveFailedText);
+        SetError(Event.ErrorCode, ErrorTextNumber::ReceiveFailed);
         DoError();
         break;
     case SocketEvent::Kind::SendFailed:
-        SetError(Event.ErrorCode, SendFailedText);
+        SetError(Event.ErrorCode, ErrorTextNumber::SendFailed);
         DoError();
         break;
     case SocketEvent::Kind::Drained:

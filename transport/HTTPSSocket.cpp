@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int InvalidStatusText = 19;
-
 std::string DottedAddress(uint32_t Address)
 {
     char text[INET_ADDRSTRLEN] = {};
@@ -58,5 +56,5 @@ void THTTPSSocket::FailWithStatus()
     std::string status = StatusText(header.data(), headerCount);
     std::transform(status.begin(), status.end(), status.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    RefuseHandshake(::ErrorText(ErrorLanguage, InvalidStatusText) + status, Refusal::Error);
+    RefuseHandshake(::ErrorText(ErrorLanguage, ErrorTextNumber::HttpInvalidStatus) + status, Refusal::Error);
 }

@@ -1,16 +1,11 @@
 #include "transport/HTTPSocket.h"
 
+#include "common/ICQLang.h"
 #include "transport/HttpProxyText.h"
 #include "transport/TransportLog.h"
 
 #include <algorithm>
 #include <string_view>
-
-namespace {
-
-enum TunnelText { InvalidStatusText = 19, OverflowText = 20 };
-
-}  // namespace
 
 uint32_t HeaderContentLength(const uint8_t* Header, std::size_t Count, uint32_t Limit)
 {
@@ -74,7 +69,7 @@ void THTTPSocket::Collect(const uint8_t* Bytes, uint32_t Count)
                 if (!AcceptHeader())
                     return;
             } else if (count == response.size()) {
-                Fail(OverflowText);
+                Fail(ErrorTextNumber::HttpBufferOverflow);
                 return;
             } else {
                 continue;
@@ -98,12 +93,12 @@ bool THTTPSocket::AcceptHeader()
 {
     const std::string status = StatusText(response.data(), count);
     if (status != "200 OK") {
-        Fail(InvalidStatusText, status);
+        Fail(ErrorTextNumber::HttpInvalidStatus, status);
         return false;
     }
     expectedBody = HeaderContentLength(response.data(), count, ResponseCapacity);
     if (uint64_t{expectedBody} + count > ResponseCapacity - 1) {
-        Fail(OverflowText);
+        Fail(ErrorTextNumber::HttpBufferOverflow);
         return false;
     }
     headerDone = true;

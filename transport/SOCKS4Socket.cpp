@@ -1,11 +1,12 @@
 #include "transport/SOCKS4Socket.h"
 
+#include "common/ICQLang.h"
+
 #include <cstring>
 #include <string>
 
 namespace {
 
-constexpr int CannotConnectText = 15;
 constexpr uint8_t RequestGranted = 90;
 constexpr std::size_t ReplySize = 8;
 // The 4a form: an address 0.0.0.x asks the proxy to resolve the name that follows the user id.
@@ -18,7 +19,7 @@ void TSOCKS4Socket::StartHandshake()
 {
     ReplyCount = 0;
     if (ProxyAuth && ProxyUserID.size() > MaxUserIdLength) {
-        FailHandshake(CannotConnectText);
+        FailHandshake(ErrorTextNumber::Socks4CannotConnect);
         return;
     }
     std::string request{4, 1, static_cast<char>(DestPort >> 8), static_cast<char>(DestPort & 0xFF)};
@@ -41,7 +42,7 @@ void TSOCKS4Socket::FeedHandshake(const uint8_t* Bytes, uint32_t Count)
             continue;
         ReplyCount = 0;
         if (Reply[1] != RequestGranted)
-            FailHandshake(CannotConnectText);
+            FailHandshake(ErrorTextNumber::Socks4CannotConnect);
         else
             FinishHandshake(Bytes + i + 1, Count - i - 1);
         return;

@@ -1,11 +1,11 @@
 #include "transport/SOCKS5Socket.h"
 
+#include "common/ICQLang.h"
+
 #include <cstring>
 #include <string>
 
 namespace {
-
-enum SOCKS5Text { AuthenticationText = 17, CannotConnectText = 18 };
 
 constexpr uint8_t Version = 5;
 constexpr uint8_t NoAuthentication = 0;
@@ -20,11 +20,11 @@ void TSOCKS5Socket::StartHandshake()
 {
     replies.Restart();
     if (ProxyResolve && DestHost.size() > MaxHostLength) {
-        FailHandshake(CannotConnectText);
+        FailHandshake(ErrorTextNumber::Socks5CannotConnect);
         return;
     }
     if (ProxyAuth && !CredentialsFit()) {
-        FailHandshake(AuthenticationText);
+        FailHandshake(ErrorTextNumber::Socks5AuthFailed);
         return;
     }
     SendString(std::string{Version, 1, static_cast<char>(ProxyAuth ? UserPassword : NoAuthentication)});
@@ -40,7 +40,7 @@ void TSOCKS5Socket::FeedHandshake(const uint8_t* Bytes, uint32_t Count)
         case TSocks5ReplyReader::Step::SendAuthentication:
             // The proxy may ask for a password even when none was offered.
             if (!CredentialsFit()) {
-                FailHandshake(AuthenticationText);
+                FailHandshake(ErrorTextNumber::Socks5AuthFailed);
                 return;
             }
             SendAuthentication();

@@ -1,8 +1,8 @@
 #include "transport/Socks5ReplyReader.h"
 
-namespace {
+#include "common/ICQLang.h"
 
-enum SOCKS5Text { NoMethodText = 16, AuthenticationText = 17, CannotConnectText = 18 };
+namespace {
 
 constexpr uint8_t Version = 5;
 constexpr uint8_t UserPassword = 2;
@@ -44,7 +44,7 @@ TSocks5ReplyReader::Step TSocks5ReplyReader::JudgeMethodSelection()
     if (count < 2)
         return Step::NeedMore;
     if (head[0] != Version || head[1] == NoAcceptableMethod)
-        return Refuse(NoMethodText);
+        return Refuse(ErrorTextNumber::Socks5NoMethod);
     count = 0;
     stage = head[1] == UserPassword ? Stage::Authentication : Stage::ConnectReply;
     return stage == Stage::Authentication ? Step::SendAuthentication : Step::SendConnectRequest;
@@ -56,7 +56,7 @@ TSocks5ReplyReader::Step TSocks5ReplyReader::JudgeAuthentication()
     if (count < 2)
         return Step::NeedMore;
     if (head[1] != 0)
-        return Refuse(AuthenticationText);
+        return Refuse(ErrorTextNumber::Socks5AuthFailed);
     count = 0;
     stage = Stage::ConnectReply;
     return Step::SendConnectRequest;
@@ -67,7 +67,7 @@ TSocks5ReplyReader::Step TSocks5ReplyReader::JudgeConnectReply()
 {
     const int size = ConnectReplySize();
     if (size < 0 || (count >= 2 && (head[0] != Version || head[1] != 0)))
-        return Refuse(CannotConnectText);
+        return Refuse(ErrorTextNumber::Socks5CannotConnect);
     if (size == 0 || count < static_cast<uint32_t>(size))
         return Step::NeedMore;
     count = 0;

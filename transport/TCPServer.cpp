@@ -20,7 +20,6 @@
 
 namespace {
 
-enum ServerErrorText { AcceptFailedText = 21, BindFailedText = 22, ListenFailedText = 23 };
 
 // The longest queue of connections waiting for accept that the system allows: a burst of peers
 // connecting at once is queued rather than left to retry their connects after a second.
@@ -127,24 +126,24 @@ bool TTCPServer::Listen()
     auto next = std::make_shared<Acceptor>();
     next->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (next->listener < 0)
-        return Fail(errno, BindFailedText);
+        return Fail(errno, ErrorTextNumber::BindFailed);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = ListenAddress();
     address.sin_port = htons(Port);
     if (::bind(next->listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return Fail(errno, BindFailedText);
+        return Fail(errno, ErrorTextNumber::BindFailed);
     if (::listen(next->listener, ListenBacklog()) != 0)
-        return Fail(errno, ListenFailedText);
+        return Fail(errno, ErrorTextNumber::ListenFailed);
     next->bell = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (next->bell < 0)
-        return Fail(errno, ListenFailedText);
+        return Fail(errno, ErrorTextNumber::ListenFailed);
     acceptor = next;
     qCDebug(lcTransport, "listening on port %u", unsigned{BoundPort()});
     thread = std::thread([shared = std::move(next), this] {
         shared->Run([this](int Handle) { Accepted(Handle); },
                     [this](int Code) {
-                        Fail(Code, AcceptFailedText);
+                        Fail(Code, ErrorTextNumber::AcceptFailed);
                     });
     });
     return true;
