@@ -164,7 +164,9 @@ case "$mode" in
     test-asan)
         ensure_packages
         build build-asan all -DPARROX_SANITIZE=address,undefined
-        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+        # The lost-path tests mostly wait out a dead path; their code (keep-alive, the socket's
+        # limits) also runs in the short keep-alive and dead-peer tests here.
+        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan -E '_lost_path$'
         ;;
     test-tsan)
         ensure_packages
