@@ -4,7 +4,6 @@
 #include "support/LoopbackPeer.h"
 #include "support/PacketHex.h"
 #include "support/WaitUntil.h"
-#include "wire/PacketBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -172,20 +171,7 @@ TEST_F(ClientSession, SendTextBeforeLoginSendsNothing)
 TEST_F(ClientSession, SecondSignOnRestartsAtLoginServer)
 {
     SignOnAndWait();
-    // The sign-off frame that leaves the login server goes out on a connection of its own and may
-    // arrive after the whole set-up: the last frame sent is the service connection's last.
-    const auto signedOffLogin = [&] {
-        const std::vector<RecordedFrame> frames = Server.Frames();
-        return std::any_of(frames.begin(), frames.end(), [](const RecordedFrame& frame) {
-            return frame.Link == OscarLink::Login && frame.Channel == FlapChannelSignOff;
-        });
-    };
-    ASSERT_TRUE(WaitFor(signedOffLogin));
-    const std::vector<RecordedFrame> first = Server.Frames();
-    const uint16_t lastSequence =
-        std::find_if(first.rbegin(), first.rend(), [](const RecordedFrame& frame) {
-            return frame.Link == OscarLink::Service;
-        })->Sequence;
+    const uint16_t lastSequence = LastSetUpFrame().Sequence;
     Server.ClearRecord();
     Log.clear();
 

@@ -41,7 +41,7 @@ protected:
 TEST_F(KeepAliveTest, IdleSessionSendsAnEmptyFrameOnChannel5AfterEachWaitWithTheSequenceGoingOn)
 {
     SignOnAndWait();
-    const RecordedFrame lastOfSetup = Server.Frames().back();
+    const RecordedFrame lastOfSetup = LastSetUpFrame();
     ASSERT_TRUE(WaitFor([&] { return KeepAliveFrames(Server).size() == 2; }));
     const std::vector<RecordedFrame> frames = KeepAliveFrames(Server);
     const auto first = static_cast<uint16_t>(lastOfSetup.Sequence + 1);

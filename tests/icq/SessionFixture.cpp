@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "support/WaitUntil.h"
+#include "wire/PacketBuffer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +49,21 @@ void SessionFixture::SignOnAndWait(uint32_t status, bool birthday)
 {
     Client.SignOn(status, birthday);
     ASSERT_TRUE(WaitFor([&] { return Client.IsLoggedIn() && Server.ClientReadyCount() > 0; }));
+}
+
+RecordedFrame SessionFixture::LastSetUpFrame()
+{
+    const auto isLoginSignOff = [](const RecordedFrame& frame) {
+        return frame.Link == OscarLink::Login && frame.Channel == FlapChannelSignOff;
+    };
+    std::vector<RecordedFrame> frames;
+    EXPECT_TRUE(WaitFor([&] {
+        frames = Server.Frames();
+        return std::any_of(frames.begin(), frames.end(), isLoginSignOff);
+    }));
+    const auto last = std::find_if(frames.rbegin(), frames.rend(),
+                                   [](const RecordedFrame& frame) { return frame.Link == OscarLink::Service; });
+    return last != frames.rend() ? *last : RecordedFrame{};
 }
 
 bool SessionFixture::WaitFor(const std::function<bool()>& done)

@@ -28,6 +28,10 @@ protected:
     bool LogHas(const std::string& entry) const;
     // The log without the "out ..." entries of sent frames.
     std::vector<std::string> Events() const;
+    // The last frame the client sent on the service connection once the sign-off that left the login
+    // server has arrived: that frame goes out on a connection of its own and may arrive after the
+    // whole set-up. Fails the test when it does not come.
+    RecordedFrame LastSetUpFrame();
     // Frames the client sent on the service connection since the last ClearRecord, as "family/subtype".
     std::vector<std::string> ServiceCommands() const;
 
