@@ -1,5 +1,7 @@
 #include "bot/DataDirectory.h"
 
+#include "bot/PhraseTable.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -16,17 +18,6 @@ std::filesystem::path AbsoluteVariable(const char* name)
         return {};
     }
     return value;
-}
-
-bool HoldsPhraseFiles(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    for (const char* name : {"cnt.bt", "f1.bt", "f2.bt"}) {
-        if (std::filesystem::exists(folder / name, error)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool ProgramFolderHoldsTheData(const std::filesystem::path& programDir)

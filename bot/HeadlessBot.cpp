@@ -1,6 +1,7 @@
 #include "bot/HeadlessBot.h"
 
 #include "bot/DataFolderLock.h"
+#include "bot/PhraseTable.h"
 #include "bot/ServiceNotifier.h"
 #include "bot/SessionEndWords.h"
 #include "bot/TerminationWatcher.h"
@@ -9,23 +10,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
-#include <array>
 #include <filesystem>
 
 namespace {
-
-constexpr std::array BaseFileNames{"cnt.bt", "f1.bt", "f2.bt"};
-
-bool HoldsNoBase(const std::filesystem::path& dir)
-{
-    std::error_code error;
-    for (const char* name : BaseFileNames) {
-        if (std::filesystem::exists(dir / name, error) || error) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string ThroughProxyInLog()
 {
@@ -76,7 +63,7 @@ HeadlessBot::HeadlessBot(const CommandLineOptions& options, std::FILE* out, std:
 // and a later reload has something to read. Files that appear later are the operator's.
 void HeadlessBot::WriteFirstStartBase()
 {
-    if (!session_.HoldsDataFolder() || !HoldsNoBase(session_.DataDirectory())) {
+    if (!session_.HoldsDataFolder() || HoldsPhraseFiles(session_.DataDirectory())) {
         return;
     }
     const PhraseBaseSave save = session_.SavePhraseBase();

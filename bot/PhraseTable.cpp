@@ -30,14 +30,6 @@ const std::vector<std::string>& BaseFiles()
     return names;
 }
 
-bool AnyExists(const std::filesystem::path& baseDir)
-{
-    return std::any_of(BaseFiles().begin(), BaseFiles().end(), [&baseDir](const std::string& name) {
-        struct stat info {};
-        return ::lstat((baseDir / name).c_str(), &info) == 0;
-    });
-}
-
 void NotWhole(PhraseBaseLoad& outcome, const std::string& problem)
 {
     if (outcome.whole) {
@@ -170,6 +162,14 @@ const char* const NotReadWhole = "not-read-whole-";
 const char* const ChangedOnDisk = "changed-on-disk-";
 
 }  // namespace
+
+bool HoldsPhraseFiles(const std::filesystem::path& dir)
+{
+    return std::any_of(BaseFiles().begin(), BaseFiles().end(), [&dir](const std::string& name) {
+        struct stat info {};
+        return ::lstat((dir / name).c_str(), &info) == 0;
+    });
+}
 
 std::string PhraseBaseLoad::Describe(const std::filesystem::path& baseDir) const
 {
@@ -516,7 +516,7 @@ PhraseBaseLoad PhraseTable::Load(const std::filesystem::path& baseDir)
         oldFilesInTheWay_ = true;
         return outcome;
     }
-    PhraseBaseLoad outcome = AnyExists(baseDir) ? LoadFrom(PhraseFolder(baseDir)) : PhraseBaseLoad{};
+    PhraseBaseLoad outcome = HoldsPhraseFiles(baseDir) ? LoadFrom(PhraseFolder(baseDir)) : PhraseBaseLoad{};
     if (!outcome.whole) {
         oldFilesInTheWay_ =
             !MoveFilesAside(baseDir, BaseFiles(), SetAsideTag(NotReadWhole), outcome.movedAside, failure);

@@ -51,6 +51,10 @@ struct PhraseBaseSave {
     std::string DescribeChangedFiles(const std::filesystem::path& baseDir) const;
 };
 
+// Whether any of the three phrase files stands in `dir`, whatever its kind: the loader starts an
+// empty base only where none does.
+bool HoldsPhraseFiles(const std::filesystem::path& dir);
+
 class PhraseTable {
 public:
     static constexpr int PhraseColumn = 0;
