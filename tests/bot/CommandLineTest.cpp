@@ -68,6 +68,8 @@ TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
          "--proxy-password-file: cannot read"},
         {"gateway with port", {"--gateway", "gw:80"}, "--gateway: 'gw:80'"},
         {"headless without a UIN", {"--headless", "--reconnect"}, "--headless needs --uin and --password-file"},
+        {"language unknown", {"--language", "de"}, "--language: 'de' is not ru or en"},
+        {"language without value", {"--language"}, "--language needs a value"},
         {"reconnect with value", {"--reconnect=1"}, "--reconnect takes no value"},
     };
     for (const BadCase& bad : cases) {
@@ -151,6 +153,13 @@ TEST_F(CommandLine, HelpAndVersionAreFlags)
     EXPECT_NE(CommandLineUsage().find("--proxy KIND://[USER@]HOST:PORT"), std::string::npos);
     EXPECT_NE(CommandLineUsage().find("--proxy-password-file PATH"), std::string::npos);
     EXPECT_NE(CommandLineUsage().find("--gateway HOST"), std::string::npos);
+}
+
+TEST_F(CommandLine, LanguageIsRussianOrEnglish)
+{
+    EXPECT_EQ(ParseCommandLine({"--language", "en"}).options.language, InterfaceLanguage::English);
+    EXPECT_EQ(ParseCommandLine({"--language=ru"}).options.language, InterfaceLanguage::Russian);
+    EXPECT_EQ(ParseCommandLine({}).options.language, std::nullopt);
 }
 
 TEST_F(CommandLine, NoDirectIsAFlag)
