@@ -477,4 +477,431 @@
         <translation>another client signed on with this UIN</translation>
     </message>
 </context>
+<context>
+    <name>Taboutfrm</name>
+    <message>
+        <source>Parrox - простой бот для аськи !
+Просто введите номер ICQ и пароль .
+
+При получении сообщения бот проверит его по своей базе 
+фраз , если фраза найдена в списке ,тогда бот автоматически 
+ответит  !
+
+Бот идеально подходит для создания справочной системы !</source>
+        <translation>Parrox - a simple bot for ICQ!
+Just enter the ICQ number and the password.
+
+When a message comes in, the bot looks it up in its phrase
+base; if the phrase is in the list, the bot answers it
+automatically!
+
+The bot is just right for an information service!</translation>
+    </message>
+    <message>
+        <source>  ***  the Parrox developers  ***  </source>
+        <translation>  ***  the Parrox developers  ***  </translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About Parrox</translation>
+    </message>
+    <message>
+        <source>Версия %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Taddfrm</name>
+    <message>
+        <source>Добавление фразы</source>
+        <translation>Add a phrase</translation>
+    </message>
+    <message>
+        <source>Фраза :</source>
+        <translation>Phrase:</translation>
+    </message>
+    <message>
+        <source>Ответ бота :</source>
+        <translation>Bot&apos;s reply:</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Tchangefrm</name>
+    <message>
+        <source>Заменить фразу</source>
+        <translation>Change a phrase</translation>
+    </message>
+    <message>
+        <source>Заменить фразу :</source>
+        <translation>Change the phrase:</translation>
+    </message>
+    <message>
+        <source>На :</source>
+        <translation>To:</translation>
+    </message>
+    <message>
+        <source>Заменить</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Tdeletefrm</name>
+    <message>
+        <source>Удалить ?</source>
+        <translation>Delete?</translation>
+    </message>
+    <message>
+        <source>Удалить выбранную фразу ?</source>
+        <translation>Delete the selected phrase?</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Texceptionfrm</name>
+    <message>
+        <source>Настройки сообщений</source>
+        <translation>Message settings</translation>
+    </message>
+    <message>
+        <source>Если фраза не найдена в списке фраз , то бот напишет следующее :</source>
+        <translation>If a message matches no phrase in the list, the bot writes:</translation>
+    </message>
+    <message>
+        <source>Если Вас добавят в контакт лист , то бот напишет следующее :</source>
+        <translation>If someone adds you to a contact list, the bot writes:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Texitfrm</name>
+    <message>
+        <source>!!!!</source>
+        <translation>!!!!</translation>
+    </message>
+    <message>
+        <source>Вы действительно хотите выйти из программы ?</source>
+        <translation>Do you really want to exit the program?</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Tloginfrm</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value.</source>
+        <translation>&apos;%1&apos; is not a valid integer value.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid server address (HOST or HOST:PORT).</source>
+        <translation>&apos;%1&apos; is not a valid server address (HOST or HOST:PORT).</translation>
+    </message>
+    <message>
+        <source>Настройки подключения</source>
+        <translation>Connection settings</translation>
+    </message>
+    <message>
+        <source>UIN#</source>
+        <translation>UIN#</translation>
+    </message>
+    <message>
+        <source>PASSWORD#</source>
+        <translation>PASSWORD#</translation>
+    </message>
+    <message>
+        <source>SERVER#</source>
+        <translation>SERVER#</translation>
+    </message>
+    <message>
+        <source>Использовать прокси</source>
+        <translation>Use a proxy</translation>
+    </message>
+    <message>
+        <source>Подключиться</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Внимание если UIN или пароль неверны ,<byte value="xd"/>
+ то перезапустите программу во избежание ошибок !</source>
+        <translation>Warning: if the UIN or password is wrong,
+restart the program to avoid errors!</translation>
+    </message>
+    <message>
+        <source>Настройки прокси</source>
+        <translation>Proxy settings</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Тип</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>HTTP-туннель</source>
+        <translation>HTTP tunnel</translation>
+    </message>
+    <message>
+        <source>Логин</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Шлюз</source>
+        <translation>Gateway</translation>
+    </message>
+</context>
+<context>
+    <name>Tmainfrm</name>
+    <message>
+        <source>Parrox отвечает на сообщения ICQ по списку фраз.
+
+1. «Подключение» → «Настройки подключения»: введите UIN, пароль и сервер, нажмите «Подключиться».
+2. «Фразы»: добавляйте, изменяйте и удаляйте пары «фраза — ответ». Сообщение ищется в списке целиком, без учёта регистра букв.
+3. «Настройки сообщений»: ответ на фразу, которой нет в списке, и приветствие для того, кто добавил бота в контакт лист.
+4. «Логи»: строку лога можно добавить в список фраз (правая кнопка мыши), а лог — сохранить как HTML.
+5. Клавиши в списке фраз: Insert — добавить, Delete — удалить, Enter или двойной щелчок — изменить; F1 — справка, Ctrl+Q — выход.
+
+Список фраз сохраняется при выходе из программы.</source>
+        <translation>Parrox answers ICQ messages from a list of phrases.
+
+1. “Connection” → “Connection settings”: enter the UIN, the password and the server, then press “Connect”.
+2. “Phrases”: add, change and delete “phrase — reply” pairs. A message is looked up in the list as a whole, regardless of letter case.
+3. “Message settings”: the reply to a message that matches no phrase in the list, and the greeting for whoever adds the bot to a contact list.
+4. “Logs”: a line of the log can be added to the phrase list (right mouse button), and the log saved as HTML.
+5. Keys in the phrase list: Insert adds, Delete deletes, Enter or a double click changes; F1 shows this help, Ctrl+Q exits.
+
+The phrase list is saved when the program exits.</translation>
+    </message>
+    <message>
+        <source>подключение…</source>
+        <translation>signing on…</translation>
+    </message>
+    <message>
+        <source>в сети</source>
+        <translation>online</translation>
+    </message>
+    <message>
+        <source>нет связи</source>
+        <translation>offline</translation>
+    </message>
+    <message>
+        <source>Parrox by %1</source>
+        <translation>Parrox by %1</translation>
+    </message>
+    <message>
+        <source>Фразы</source>
+        <translation>Phrases</translation>
+    </message>
+    <message>
+        <source>Всего фраз в списке :</source>
+        <translation>Phrases in the list:</translation>
+    </message>
+    <message>
+        <source>Лог бота :</source>
+        <translation>Bot log:</translation>
+    </message>
+    <message>
+        <source>Бота добавили в контакт лист :</source>
+        <translation>Added the bot to a contact list:</translation>
+    </message>
+    <message>
+        <source>&amp;Подключение     </source>
+        <translation>&amp;Connection     </translation>
+    </message>
+    <message>
+        <source>&amp;Настройки подключения</source>
+        <translation>&amp;Connection settings</translation>
+    </message>
+    <message>
+        <source>&amp;Настройки сообщений     </source>
+        <translation>&amp;Message settings     </translation>
+    </message>
+    <message>
+        <source>&amp;Настроить</source>
+        <translation>&amp;Set up replies</translation>
+    </message>
+    <message>
+        <source>&amp;Фразы     </source>
+        <translation>&amp;Phrases     </translation>
+    </message>
+    <message>
+        <source>&amp;Добавить фразу</source>
+        <translation>&amp;Add phrase</translation>
+    </message>
+    <message>
+        <source>&amp;Изменить фразу</source>
+        <translation>&amp;Change phrase</translation>
+    </message>
+    <message>
+        <source>&amp;Удалить текущую</source>
+        <translation>&amp;Delete current</translation>
+    </message>
+    <message>
+        <source>&amp;Логи      </source>
+        <translation>&amp;Logs      </translation>
+    </message>
+    <message>
+        <source>&amp;Просмотр логов</source>
+        <translation>&amp;View logs</translation>
+    </message>
+    <message>
+        <source>&amp;Сохранить лог как HTML ...</source>
+        <translation>&amp;Save log as HTML...</translation>
+    </message>
+    <message>
+        <source>П&amp;омощь     </source>
+        <translation>&amp;Help     </translation>
+    </message>
+    <message>
+        <source>&amp;Справка</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;О программе</source>
+        <translation>&amp;About Parrox</translation>
+    </message>
+    <message>
+        <source>&amp;Выход из программы      </source>
+        <translation>E&amp;xit      </translation>
+    </message>
+    <message>
+        <source>&amp;Удалить фразу</source>
+        <translation>&amp;Delete phrase</translation>
+    </message>
+    <message>
+        <source>&amp;Добавить фразу в список фраз  </source>
+        <translation>&amp;Add to the phrase list  </translation>
+    </message>
+    <message>
+        <source>База фраз прочитана не полностью, поэтому её файлы не будут перезаписаны.
+
+</source>
+        <translation>The phrase base was not read in full, so its files will not be overwritten.
+
+</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить базу фраз; старые файлы остались как были.
+
+</source>
+        <translation>The phrase base could not be saved; the old files were left as they were.
+
+</translation>
+    </message>
+    <message>
+        <source>Файлы базы фраз были изменены на диске после загрузки; они сохранены как </source>
+        <translation>The phrase files were changed on disk after they were loaded; they were kept as </translation>
+    </message>
+    <message>
+        <source>Файлы базы фраз в папке %1 были изменены на диске после загрузки.
+
+Изменённые файлы сохранены как %2, а список фраз записан заново.</source>
+        <translation>The phrase files in the folder %1 were changed on disk after they were loaded.
+
+The changed files were kept as %2, and the phrase list was written anew.</translation>
+    </message>
+    <message>
+        <source>Справка</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;.</source>
+        <translation>Cannot create file &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Просмотреть лог в обозревателе ?</source>
+        <translation>View the log in a web browser?</translation>
+    </message>
+    <message>
+        <source>Лог сохранён в файл %1</source>
+        <translation>The log was saved to %1</translation>
+    </message>
+</context>
+<context>
+    <name>Tvalisfrm</name>
+    <message>
+        <source>Данная фраза уже в списке !</source>
+        <translation>The phrase is already in the list!</translation>
+    </message>
+    <message>
+        <source>Данная фраза уже есть в списке ! Заменить её ?</source>
+        <translation>This phrase is already in the list! Replace it?</translation>
+    </message>
+    <message>
+        <source>Заменить</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>WindowProgram</name>
+    <message>
+        <source>Папка данных уже занята другой копией Parrox.
+
+</source>
+        <translation>The data folder is already in use by another copy of Parrox.
+
+</translation>
+    </message>
+    <message>
+        <source>parrox: the phrase base was not saved: %1</source>
+        <translation>parrox: the phrase base was not saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>parrox: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); parrox --headless runs the bot without one
+</source>
+        <translation>parrox: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); parrox --headless runs the bot without one
+</translation>
+    </message>
+</context>
 </TS>

@@ -135,6 +135,7 @@ TEST(Translation, TheEnglishFileTranslatesEveryTextOfTheSources)
         });
     };
     EXPECT_TRUE(found("HeadlessBot", "Бот остановлен , база фраз не изменялась .")) << "lupdate reads BotText";
+    EXPECT_TRUE(found("Tmainfrm", "Фразы")) << "and tr()";
     const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
     std::string problems;
     for (const Message& m : messages) {
