@@ -108,14 +108,15 @@
   --uin N               sign the bot on at start with this UIN ...
   --password-file PATH  ... and the password on the first line of this file
   --data-dir DIR        keep the phrase files, parrox.ini and the exported log in DIR
-                        (default: the program&apos;s own folder when it is writable,
-                        else $XDG_DATA_HOME/parrox, by default ~/.local/share/parrox)
+                        (default: the program&apos;s own folder when it may be written and
+                        holds phrase files or is not a system folder (/ or one under
+                        /usr, /bin, /sbin, /lib*, /opt, /etc, /var); else
+                        $XDG_DATA_HOME/parrox, by default ~/.local/share/parrox)
   --headless            run without windows: the log goes to stdout, errors to stderr,
-                        the replies come from parrox.ini; SIGTERM, SIGINT and SIGHUP
-                        save and end the program
+                        the replies come from parrox.ini; SIGTERM and SIGINT end the
+                        program, SIGHUP reads the phrase files and parrox.ini again
   --reconnect           sign on again after every end of a session, waiting 5 s at
-                        first and up to 10 min; a wrong UIN or password ends the
-                        program with status 1
+                        first and up to 10 min
   --language ru|en      the language of the window and the log: Russian or English
                         (default: Language= under [Interface] in parrox.ini, else the
                         locale&apos;s: Russian for ru, uk, be and the C locale, else English)
@@ -130,6 +131,8 @@
   --register            register a new UIN with the password of the file, print it and end
   --help                show this text
   --version             show the version
+A headless bot whose UIN or password the server refuses ends with status 6, which no
+restart can mend; see man parrox.
 </source>
         <translation>Usage: parrox [--server HOST[:PORT]] [--uin N --password-file PATH] [--data-dir DIR] [--reconnect]
        parrox --headless --uin N --password-file PATH [--server HOST[:PORT]] [--data-dir DIR] [--reconnect]
@@ -141,14 +144,15 @@
   --uin N               sign the bot on at start with this UIN ...
   --password-file PATH  ... and the password on the first line of this file
   --data-dir DIR        keep the phrase files, parrox.ini and the exported log in DIR
-                        (default: the program&apos;s own folder when it is writable,
-                        else $XDG_DATA_HOME/parrox, by default ~/.local/share/parrox)
+                        (default: the program&apos;s own folder when it may be written and
+                        holds phrase files or is not a system folder (/ or one under
+                        /usr, /bin, /sbin, /lib*, /opt, /etc, /var); else
+                        $XDG_DATA_HOME/parrox, by default ~/.local/share/parrox)
   --headless            run without windows: the log goes to stdout, errors to stderr,
-                        the replies come from parrox.ini; SIGTERM, SIGINT and SIGHUP
-                        save and end the program
+                        the replies come from parrox.ini; SIGTERM and SIGINT end the
+                        program, SIGHUP reads the phrase files and parrox.ini again
   --reconnect           sign on again after every end of a session, waiting 5 s at
-                        first and up to 10 min; a wrong UIN or password ends the
-                        program with status 1
+                        first and up to 10 min
   --language ru|en      the language of the window and the log: Russian or English
                         (default: Language= under [Interface] in parrox.ini, else the
                         locale&apos;s: Russian for ru, uk, be and the C locale, else English)
@@ -163,6 +167,8 @@
   --register            register a new UIN with the password of the file, print it and end
   --help                show this text
   --version             show the version
+A headless bot whose UIN or password the server refuses ends with status 6, which no
+restart can mend; see man parrox.
 </translation>
     </message>
 </context>
