@@ -86,6 +86,14 @@ check_installed() {
     echo "ok: $program"
 }
 
+# check_desktop_entry FILE: the names and comment that menus show, in English and in Russian.
+check_desktop_entry() {
+    local entry=$1 key
+    for key in Name 'Name\[ru\]' GenericName 'GenericName\[ru\]' Comment 'Comment\[ru\]'; do
+        grep -q "^$key=." "$entry" || { echo "the desktop entry has no ${key//\\/}" >&2; return 1; }
+    done
+}
+
 # check_control DEB ROOT: what `dpkg-deb -I` shows (the recommends, a long description) and the
 # copyright and changelog files that Debian asks for, the changelog naming the package's version.
 check_control() {
@@ -122,6 +130,7 @@ test_package() {
         grep -q " \./$file\$" <<< "$listing" || { echo "missing in the package: $file" >&2; return 1; }
     done
     check_control "$deb" "$root"
+    check_desktop_entry "$root/usr/share/applications/parrox.desktop"
     check_installed "$root/usr/bin/parrox"
     [ "$(id -u)" -eq 0 ] || return 0
     local installed_before=0
