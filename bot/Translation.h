@@ -15,8 +15,8 @@ class QTranslator;
 // lupdate reads both into translations/parrox_en.ts (BotText as an alias of translate, see
 // CMakeLists.txt); the build compiles it into the program. Russian is the source language: the
 // Russian texts are the program's own and need no translation. The few texts first written in
-// English (the command line's, the lines on stderr and the service manager's status) are their
-// own source; English gives them as they are.
+// English (the command line's, the `parrox:` lines on stderr and the service manager's status)
+// are their own source; English gives them as they are.
 //
 // Texts made before an application object exists (the command line's errors and --help) are the
 // source texts.

@@ -29,7 +29,19 @@
 
 namespace {
 
-using WindowTexts = BotWindowsFixture;
+class WindowTexts : public BotWindowsFixture {
+protected:
+    // A first start in English, in a folder of its own: the files of the fixture's Russian start
+    // would keep their Russian texts.
+    void StartInEnglish()
+    {
+        options.dataDir = englishFolder.path().toStdString();
+        options.language = InterfaceLanguage::English;
+        Restart();
+    }
+
+    QTemporaryDir englishFolder;
+};
 
 struct ShownText {
     QString where;
@@ -93,11 +105,7 @@ void OpenTheBoxes(Tmainfrm& main)
 
 TEST_F(WindowTexts, EnglishLeavesNoRussianLetterInAnyWindowMenuOrBox)
 {
-    // A first start in English: the files of the fixture's Russian one would keep their texts.
-    QTemporaryDir englishFolder;
-    options.dataDir = englishFolder.path().toStdString();
-    options.language = InterfaceLanguage::English;
-    Restart();
+    StartInEnglish();
     OpenTheBoxes(Main());
     QStringList titles;
     for (const BotState state : {BotState::SigningOn, BotState::SignedOn, BotState::WaitingToSignOnAgain}) {
@@ -223,9 +231,10 @@ std::string Name(const QWidget* widget)
         text = button->text();
     }
     const QRect place = widget->geometry();
+    const QString at =
+        QStringLiteral(" at %1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
     return (QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" \"") + text.left(40) +
-            QStringLiteral("\" at %1,%2 %3x%4 in ").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height()) +
-            widget->window()->windowTitle())
+            QStringLiteral("\"") + at + QStringLiteral(" in ") + widget->window()->windowTitle())
         .toStdString();
 }
 
@@ -308,8 +317,7 @@ std::string PlaceProblems(BotWindows& windows)
 TEST_F(WindowTexts, EveryTextFitsItsPlaceInRussianAndInEnglish)
 {
     EXPECT_EQ(PlaceProblems(*windows), "") << "Russian";
-    options.language = InterfaceLanguage::English;
-    Restart();
+    StartInEnglish();
     EXPECT_EQ(PlaceProblems(*windows), "") << "English";
 }
 
