@@ -11,24 +11,26 @@
 #include <QPlainTextEdit>
 
 namespace {
-const QString kDescription = QStringLiteral(
-    "Parrox - простой бот для аськи !\n"
-    "Просто введите номер ICQ и пароль .\n"
-    "\n"
-    "При получении сообщения бот проверит его по своей базе \n"
-    "фраз , если фраза найдена в списке ,тогда бот автоматически \n"
-    "ответит  !\n"
-    "\n"
-    "Бот идеально подходит для создания справочной системы !");
+QString Description()
+{
+    return Taboutfrm::tr("Parrox - простой бот для аськи !\n"
+                         "Просто введите номер ICQ и пароль .\n"
+                         "\n"
+                         "При получении сообщения бот проверит его по своей базе \n"
+                         "фраз , если фраза найдена в списке ,тогда бот автоматически \n"
+                         "ответит  !\n"
+                         "\n"
+                         "Бот идеально подходит для создания справочной системы !");
+}
 
 QString LedText()
 {
     return QString::fromLatin1(MakerWebAddress.data(), static_cast<int>(MakerWebAddress.size())) +
-           QStringLiteral("  ***  the Parrox developers  ***  ");
+           Taboutfrm::tr("  ***  the Parrox developers  ***  ");
 }
 }  // namespace
 
-Taboutfrm::Taboutfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("О программе"))
+Taboutfrm::Taboutfrm(DialogHost& host) : BorderlessDialog(host, tr("О программе"))
 {
     setFixedSize(600, 230);
     setStyleSheet(styleSheet() + QStringLiteral("Taboutfrm { border: 1px solid lime; }"));
@@ -44,11 +46,11 @@ Taboutfrm::Taboutfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("
     RzLEDDisplay1->setGeometry(152, 12, 436, RzLEDDisplay1->height());
     MakeDragSurface(RzLEDDisplay1);
 
-    Label1 = look::PlaceLabel(this, QStringLiteral("Версия " PARROX_VERSION), 152, 46);
+    Label1 = look::PlaceLabel(this, tr("Версия %1").arg(QStringLiteral(PARROX_VERSION)), 152, 46);
     look::MakeRed(Label1, true);
     Label1->adjustSize();
 
-    Memo1 = new QPlainTextEdit(kDescription, this);
+    Memo1 = new QPlainTextEdit(Description(), this);
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setStyleSheet(QStringLiteral("border: none;"));
@@ -58,7 +60,7 @@ Taboutfrm::Taboutfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     MakeDragSurface(Memo1->viewport());
 
-    EncartaButton1 = AddButton(this, QStringLiteral("OK"), QRect(260, 196, 80, 24), [this] { EncartaButton1Click(); });
+    EncartaButton1 = AddButton(this, tr("OK"), QRect(260, 196, 80, 24), [this] { EncartaButton1Click(); });
     SetKeys(EncartaButton1, EncartaButton1, EncartaButton1);
 }
 

@@ -7,21 +7,21 @@
 #include <QLabel>
 #include <QLineEdit>
 
-Taddfrm::Taddfrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("Добавление фразы"), Centre::OnScreen)
+Taddfrm::Taddfrm(DialogHost& host) : BorderlessDialog(host, tr("Добавление фразы"), Centre::OnScreen)
 {
     setFixedSize(420, 130);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(styleSheet() + QStringLiteral("Taddfrm { border: 1px solid lime; }"));
-    Label1 = look::PlaceLabel(this, QStringLiteral("Фраза :"), 10, 8);
+    Label1 = look::PlaceLabel(this, tr("Фраза :"), 10, 8);
     RzEdit1 = new QLineEdit(this);
     RzEdit1->setGeometry(10, 24, 400, 21);
-    Label2 = look::PlaceLabel(this, QStringLiteral("Ответ бота :"), 10, 52);
+    Label2 = look::PlaceLabel(this, tr("Ответ бота :"), 10, 52);
     RzEdit2 = new QLineEdit(this);
     RzEdit2->setGeometry(10, 68, 400, 21);
     EncartaButton1 =
-        AddButton(this, QStringLiteral("Добавить"), QRect(110, 98, 90, 24), [this] { EncartaButton1Click(); });
+        AddButton(this, tr("Добавить"), QRect(110, 98, 90, 24), [this] { EncartaButton1Click(); });
     EncartaButton2 =
-        AddButton(this, QStringLiteral("Отмена"), QRect(220, 98, 90, 24), [this] { EncartaButton2Click(); });
+        AddButton(this, tr("Отмена"), QRect(220, 98, 90, 24), [this] { EncartaButton2Click(); });
     SetKeys(RzEdit1, EncartaButton1, EncartaButton2);
 }
 

@@ -12,16 +12,16 @@ namespace {
 constexpr int kPhraseLabelWidth = 551;
 }  // namespace
 
-Tchangefrm::Tchangefrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral("Заменить фразу"))
+Tchangefrm::Tchangefrm(DialogHost& host) : BorderlessDialog(host, tr("Заменить фразу"))
 {
     MakeDragSurface(LayPlate(QSize(580, 85)));
     MakeDragSurface(this);
-    Label1 = look::PlaceLabel(this, QStringLiteral("Заменить фразу :"), 18, 5);
+    Label1 = look::PlaceLabel(this, tr("Заменить фразу :"), 18, 5);
     Label2 = new QLabel(this);
     Label2->setTextFormat(Qt::PlainText);
     Label2->setGeometry(18, 19, kPhraseLabelWidth, 15);
     look::MakeRed(Label2, true);
-    Label3 = look::PlaceLabel(this, QStringLiteral("На :"), 18, 40);
+    Label3 = look::PlaceLabel(this, tr("На :"), 18, 40);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(48, 37, 500, 20);
     for (QWidget* surface : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
@@ -30,9 +30,9 @@ Tchangefrm::Tchangefrm(DialogHost& host) : BorderlessDialog(host, QStringLiteral
     }
     // The buttons end above the plate's red rule, 6 pixels from its bottom edge.
     EncartaButton1 =
-        AddButton(this, QStringLiteral("Заменить"), QRect(190, 59, 90, 18), [this] { EncartaButton1Click(); });
+        AddButton(this, tr("Заменить"), QRect(190, 59, 90, 18), [this] { EncartaButton1Click(); });
     EncartaButton2 =
-        AddButton(this, QStringLiteral("Отмена"), QRect(300, 59, 90, 18), [this] { EncartaButton2Click(); });
+        AddButton(this, tr("Отмена"), QRect(300, 59, 90, 18), [this] { EncartaButton2Click(); });
     SetKeys(Edit1, EncartaButton1, EncartaButton2);
 }
 

@@ -3,8 +3,8 @@
 #include "app/DialogHost.h"
 
 Tdeletefrm::Tdeletefrm(DialogHost& host)
-    : QuestionDialog(host, {QStringLiteral("Удалить ?"), QStringLiteral("Удалить выбранную фразу ?"),
-                            QStringLiteral("Удалить"), QRect(55, 48, 85, 22), QStringLiteral("Отмена"),
+    : QuestionDialog(host, {tr("Удалить ?"), tr("Удалить выбранную фразу ?"),
+                            tr("Удалить"), QRect(55, 48, 85, 22), tr("Отмена"),
                             QRect(150, 48, 85, 22)})
 {
 }

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 
 Texceptionfrm::Texceptionfrm(DialogHost& host, BotSession& session)
-    : BorderlessDialog(host, QStringLiteral("Настройки сообщений")), session_(session)
+    : BorderlessDialog(host, tr("Настройки сообщений")), session_(session)
 {
     const BotSettings& settings = session_.Settings();
     setFixedSize(573, 145);
@@ -22,14 +22,14 @@ Texceptionfrm::Texceptionfrm(DialogHost& host, BotSession& session)
     MakeDragSurface(RzGroupBox1);
 
     Label1 = look::PlaceLabel(RzGroupBox1,
-                              QStringLiteral("Если фраза не найдена в списке фраз , то бот напишет следующее :"), 10, 8);
+                              tr("Если фраза не найдена в списке фраз , то бот напишет следующее :"), 10, 8);
     look::MakeBold(Label1);
     Label1->adjustSize();
     RzEdit1 = new QLineEdit(AnsiToQString(settings.defaultReply), RzGroupBox1);
     RzEdit1->setGeometry(10, 26, 553, 21);
 
     Label2 = look::PlaceLabel(RzGroupBox1,
-                              QStringLiteral("Если Вас добавят в контакт лист , то бот напишет следующее :"), 10, 56);
+                              tr("Если Вас добавят в контакт лист , то бот напишет следующее :"), 10, 56);
     look::MakeBold(Label2);
     Label2->adjustSize();
     RzEdit2 = new QLineEdit(AnsiToQString(settings.greeting), RzGroupBox1);
@@ -37,7 +37,7 @@ Texceptionfrm::Texceptionfrm(DialogHost& host, BotSession& session)
     RzEdit2->setCursorPosition(0);
 
     EncartaButton1 =
-        AddButton(RzGroupBox1, QStringLiteral("OK"), QRect(246, 108, 80, 24), [this] { EncartaButton1Click(); });
+        AddButton(RzGroupBox1, tr("OK"), QRect(246, 108, 80, 24), [this] { EncartaButton1Click(); });
     SetKeys(RzEdit1, EncartaButton1, EncartaButton1);
     for (QLineEdit* edit : {RzEdit1, RzEdit2}) {
         connect(edit, &QLineEdit::textChanged, this, &Texceptionfrm::HandEditsToSession);

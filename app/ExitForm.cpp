@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 Texitfrm::Texitfrm(DialogHost& host)
-    : QuestionDialog(host, {QStringLiteral("!!!!"), QStringLiteral("Вы действительно хотите выйти из программы ?"),
-                            QStringLiteral("OK"), QRect(60, 48, 75, 22), QStringLiteral("Cancel"),
-                            QRect(155, 48, 75, 22), true}),
+    : QuestionDialog(host, {tr("!!!!"), tr("Вы действительно хотите выйти из программы ?"), tr("OK"),
+                            QRect(60, 48, 75, 22), tr("Cancel"), QRect(155, 48, 75, 22), true}),
       endProcess_([] { ::_exit(0); })
 {
 }

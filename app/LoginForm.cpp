@@ -24,12 +24,12 @@ constexpr int kEditWidth = 230;
 
 QString NotAnInteger(const QString& text)
 {
-    return QStringLiteral("'%1' is not a valid integer value.").arg(text);
+    return Tloginfrm::tr("'%1' is not a valid integer value.").arg(text);
 }
 
 QString NotAServer(const QString& text)
 {
-    return QStringLiteral("'%1' is not a valid server address (HOST or HOST:PORT).").arg(text);
+    return Tloginfrm::tr("'%1' is not a valid server address (HOST or HOST:PORT).").arg(text);
 }
 
 QLineEdit* PlaceEdit(QWidget* parent, const QString& text, const QRect& geometry)
@@ -41,7 +41,7 @@ QLineEdit* PlaceEdit(QWidget* parent, const QString& text, const QRect& geometry
 }  // namespace
 
 Tloginfrm::Tloginfrm(DialogHost& host, BotSession& session)
-    : BorderlessDialog(host, QStringLiteral("Настройки подключения")), session_(session)
+    : BorderlessDialog(host, tr("Настройки подключения")), session_(session)
 {
     // Before any field exists: a style sheet set again later gives the fields the default face
     // instead of the dialog's.
@@ -50,26 +50,26 @@ Tloginfrm::Tloginfrm(DialogHost& host, BotSession& session)
                                  "#RzGroupBox1::title { subcontrol-origin: margin; left: 8px; color: lime; }"));
     setFixedSize(kWidth, kHeight);
 
-    Label1 = look::PlaceLabel(this, QStringLiteral("UIN#"), 8, 10);
+    Label1 = look::PlaceLabel(this, tr("UIN#"), 8, 10);
     RzEdit1 = PlaceEdit(this, QString(), QRect(kEditX, 8, kEditWidth, 20));
-    Label2 = look::PlaceLabel(this, QStringLiteral("PASSWORD#"), 8, 34);
+    Label2 = look::PlaceLabel(this, tr("PASSWORD#"), 8, 34);
     RzEdit2 = PlaceEdit(this, QString(), QRect(kEditX, 32, kEditWidth, 20));
     RzEdit2->setEchoMode(QLineEdit::Password);
-    ServerLabel = look::PlaceLabel(this, QStringLiteral("SERVER#"), 8, 58);
+    ServerLabel = look::PlaceLabel(this, tr("SERVER#"), 8, 58);
     ServerEdit = PlaceEdit(this, QString(), QRect(kEditX, 56, kEditWidth, 20));
 
-    RzCheckBox1 = new QCheckBox(QStringLiteral("Использовать прокси"), this);
+    RzCheckBox1 = new QCheckBox(tr("Использовать прокси"), this);
     RzCheckBox1->setGeometry(8, 82, 150, 20);
     connect(RzCheckBox1, &QCheckBox::toggled, this, &Tloginfrm::RzCheckBox1Click);
 
     EncartaButton1 =
-        AddButton(this, QStringLiteral("Подключиться"), QRect(160, 80, 96, 22), [this] { EncartaButton1Click(); });
+        AddButton(this, tr("Подключиться"), QRect(160, 80, 96, 22), [this] { EncartaButton1Click(); });
     EncartaButton2 =
-        AddButton(this, QStringLiteral("Отмена"), QRect(262, 80, 64, 22), [this] { EncartaButton2Click(); });
+        AddButton(this, tr("Отмена"), QRect(262, 80, 64, 22), [this] { EncartaButton2Click(); });
     SetKeys(RzEdit1, EncartaButton1, EncartaButton2);
 
-    Label5 = new QLabel(QStringLiteral("Внимание если UIN или пароль неверны ,\r\n"
-                                       " то перезапустите программу во избежание ошибок !"),
+    Label5 = new QLabel(tr("Внимание если UIN или пароль неверны ,\r\n"
+                           " то перезапустите программу во избежание ошибок !"),
                         this);
     look::MakeRed(Label5, true);
     Label5->setGeometry(8, 110, 320, 30);
@@ -89,27 +89,27 @@ Tloginfrm::Tloginfrm(DialogHost& host, BotSession& session)
 
 void Tloginfrm::BuildProxyFrame()
 {
-    auto* frame = new QGroupBox(QStringLiteral("Настройки прокси"), this);
+    auto* frame = new QGroupBox(tr("Настройки прокси"), this);
     // In the dialog's style sheet: one of the frame's own would give its fields the default face.
     frame->setObjectName(QStringLiteral("RzGroupBox1"));
     frame->setGeometry(4, 104, 326, 48 + kProxyRowsHeight);
     RzGroupBox1 = frame;
-    Label3 = look::PlaceLabel(frame, QStringLiteral("IP"), 10, 22);
+    Label3 = look::PlaceLabel(frame, tr("IP"), 10, 22);
     Edit1 = PlaceEdit(frame, QStringLiteral("255.255.255.255"), QRect(28, 20, 140, 20));
-    Label4 = look::PlaceLabel(frame, QStringLiteral("Порт"), 180, 22);
+    Label4 = look::PlaceLabel(frame, tr("Порт"), 180, 22);
     Edit2 = PlaceEdit(frame, QStringLiteral("8080"), QRect(214, 20, 100, 20));
-    ProxyKindLabel = look::PlaceLabel(frame, QStringLiteral("Тип"), 10, 46);
+    ProxyKindLabel = look::PlaceLabel(frame, tr("Тип"), 10, 46);
     ProxyKindBox = new QComboBox(frame);
     ProxyKindBox->addItems({QStringLiteral("SOCKS4"), QStringLiteral("SOCKS5"), QStringLiteral("HTTPS"),
-                            QStringLiteral("HTTP-туннель")});
+                            tr("HTTP-туннель")});
     ProxyKindBox->setGeometry(56, 44, 112, 20);
     connect(ProxyKindBox, &QComboBox::currentIndexChanged, this, &Tloginfrm::ShowGatewayForKind);
-    ProxyUserLabel = look::PlaceLabel(frame, QStringLiteral("Логин"), 10, 70);
+    ProxyUserLabel = look::PlaceLabel(frame, tr("Логин"), 10, 70);
     ProxyUserEdit = PlaceEdit(frame, QString(), QRect(56, 68, 112, 20));
-    ProxyPasswordLabel = look::PlaceLabel(frame, QStringLiteral("Пароль"), 176, 70);
+    ProxyPasswordLabel = look::PlaceLabel(frame, tr("Пароль"), 176, 70);
     ProxyPasswordEdit = PlaceEdit(frame, QString(), QRect(228, 68, 86, 20));
     ProxyPasswordEdit->setEchoMode(QLineEdit::Password);
-    GatewayLabel = look::PlaceLabel(frame, QStringLiteral("Шлюз"), 10, 94);
+    GatewayLabel = look::PlaceLabel(frame, tr("Шлюз"), 10, 94);
     GatewayEdit = PlaceEdit(frame, QString(), QRect(56, 92, 258, 20));
     ShowGatewayForKind();
     // A frame under the dialog's style sheet does not hand the dialog's face down to its fields.

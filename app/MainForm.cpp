@@ -22,6 +22,7 @@
 #include "common/TextCodec.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QLabel>
@@ -50,17 +51,21 @@ constexpr size_t kMessagePrefixLength = 5;
 // A fresh base holds the header row and one empty entry row; the first add removes that row.
 constexpr int kFreshBaseRowsAfterAdd = 3;
 
-const QString kHelpText = QStringLiteral(
-    "Parrox отвечает на сообщения ICQ по списку фраз.\n\n"
-    "1. «Подключение» → «Настройки подключения»: введите UIN, пароль и сервер, нажмите «Подключиться».\n"
-    "2. «Фразы»: добавляйте, изменяйте и удаляйте пары «фраза — ответ». Сообщение ищется в списке "
-    "целиком, без учёта регистра букв.\n"
-    "3. «Настройки сообщений»: ответ на фразу, которой нет в списке, и приветствие для того, "
-    "кто добавил бота в контакт лист.\n"
-    "4. «Логи»: строку лога можно добавить в список фраз (правая кнопка мыши), а лог — сохранить как HTML.\n"
-    "5. Клавиши в списке фраз: Insert — добавить, Delete — удалить, Enter или двойной щелчок — изменить; "
-    "F1 — справка, Ctrl+Q — выход.\n\n"
-    "Список фраз сохраняется при выходе из программы.");
+QString HelpText()
+{
+    return QCoreApplication::translate(
+        "Tmainfrm",
+        "Parrox отвечает на сообщения ICQ по списку фраз.\n\n"
+        "1. «Подключение» → «Настройки подключения»: введите UIN, пароль и сервер, нажмите «Подключиться».\n"
+        "2. «Фразы»: добавляйте, изменяйте и удаляйте пары «фраза — ответ». Сообщение ищется в списке "
+        "целиком, без учёта регистра букв.\n"
+        "3. «Настройки сообщений»: ответ на фразу, которой нет в списке, и приветствие для того, "
+        "кто добавил бота в контакт лист.\n"
+        "4. «Логи»: строку лога можно добавить в список фраз (правая кнопка мыши), а лог — сохранить как HTML.\n"
+        "5. Клавиши в списке фраз: Insert — добавить, Delete — удалить, Enter или двойной щелчок — изменить; "
+        "F1 — справка, Ctrl+Q — выход.\n\n"
+        "Список фраз сохраняется при выходе из программы.");
+}
 
 // How long the box about files kept aside holds up the end of the program at most.
 constexpr int kChangedFilesBoxMilliseconds = 60 * 1000;
@@ -69,19 +74,19 @@ QString StateText(BotState state)
 {
     switch (state) {
     case BotState::SigningOn:
-        return QStringLiteral("подключение…");
+        return QCoreApplication::translate("Tmainfrm", "подключение…");
     case BotState::SignedOn:
-        return QStringLiteral("в сети");
+        return QCoreApplication::translate("Tmainfrm", "в сети");
     case BotState::Off:
     case BotState::WaitingToSignOnAgain:
         break;
     }
-    return QStringLiteral("нет связи");
+    return QCoreApplication::translate("Tmainfrm", "нет связи");
 }
 
 QString StartCaption()
 {
-    return QStringLiteral("Parrox by ") + AnsiToQString(MakerWebAddress);
+    return QCoreApplication::translate("Tmainfrm", "Parrox by %1").arg(AnsiToQString(MakerWebAddress));
 }
 
 QAction* AddItem(QMenu* menu, const QString& caption, QObject* receiver, void (Tmainfrm::*handler)(),
@@ -143,7 +148,7 @@ void Tmainfrm::FormCreate()
 
 void Tmainfrm::BuildPhrasePanel(QWidget* client)
 {
-    RzGroupBox1 = new QGroupBox(QStringLiteral("Фразы"), client);
+    RzGroupBox1 = new QGroupBox(tr("Фразы"), client);
     RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
     RzGroupBox1->setStyleSheet(QStringLiteral(
         "#RzGroupBox1 { border: 1px solid red; margin-top: 6px; }"
@@ -159,15 +164,15 @@ void Tmainfrm::BuildPhrasePanel(QWidget* client)
     MakeDragSurface(grid->viewport());
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    Label2 = look::PlaceLabel(RzGroupBox1, QStringLiteral("Всего фраз в списке :"), 8, 308);
+    Label2 = look::PlaceLabel(RzGroupBox1, tr("Всего фраз в списке :"), 8, 308);
     Label3 = look::PlaceLabel(RzGroupBox1, QStringLiteral("0"), 134, 309);
     look::MakeRed(Label3);
     Label3->resize(120, Label3->height());
 
-    Label1 = look::PlaceLabel(RzGroupBox1, QStringLiteral("Лог бота :"), 8, 324);
+    Label1 = look::PlaceLabel(RzGroupBox1, tr("Лог бота :"), 8, 324);
     Memo1 = new LogList(RzGroupBox1);
     Memo1->setGeometry(6, 340, 569, 183);
-    Label4 = look::PlaceLabel(RzGroupBox1, QStringLiteral("Бота добавили в контакт лист :"), 580, 324);
+    Label4 = look::PlaceLabel(RzGroupBox1, tr("Бота добавили в контакт лист :"), 580, 324);
     Memo2 = new LogList(RzGroupBox1);
     Memo2->setGeometry(578, 340, 183, 183);
     for (LogList* log : {Memo1, Memo2}) {
@@ -192,22 +197,22 @@ void Tmainfrm::BuildMenus()
 
     // A menu bar shows a picture instead of the caption, so the pictures go on the items. The
     // marked letters are the menus' Alt keys.
-    QMenu* rtr1 = oxMenu1->addMenu(QStringLiteral("&Подключение     "));
-    AddItem(rtr1, QStringLiteral("&Настройки подключения"), this, &Tmainfrm::N1Click)
+    QMenu* rtr1 = oxMenu1->addMenu(tr("&Подключение     "));
+    AddItem(rtr1, tr("&Настройки подключения"), this, &Tmainfrm::N1Click)
         ->setIcon(pictures::MenuIcon(MenuPicture::Connection));
 
-    QMenu* N22 = oxMenu1->addMenu(QStringLiteral("&Настройки сообщений     "));
-    AddItem(N22, QStringLiteral("&Настроить"), this, &Tmainfrm::N23Click)->setIcon(pictures::MenuIcon(MenuPicture::Messages));
+    QMenu* N22 = oxMenu1->addMenu(tr("&Настройки сообщений     "));
+    AddItem(N22, tr("&Настроить"), this, &Tmainfrm::N23Click)->setIcon(pictures::MenuIcon(MenuPicture::Messages));
 
-    QMenu* jk1 = oxMenu1->addMenu(QStringLiteral("&Фразы     "));
-    AddItem(jk1, QStringLiteral("&Добавить фразу"), this, &Tmainfrm::N14Click)
+    QMenu* jk1 = oxMenu1->addMenu(tr("&Фразы     "));
+    AddItem(jk1, tr("&Добавить фразу"), this, &Tmainfrm::N14Click)
         ->setIcon(pictures::MenuIcon(MenuPicture::Phrases));
     jk1->addSeparator();
-    AddItem(jk1, QStringLiteral("&Изменить фразу"), this, &Tmainfrm::N5Click);
-    AddItem(jk1, QStringLiteral("&Удалить текущую"), this, &Tmainfrm::N4Click);
+    AddItem(jk1, tr("&Изменить фразу"), this, &Tmainfrm::N5Click);
+    AddItem(jk1, tr("&Удалить текущую"), this, &Tmainfrm::N4Click);
 
-    QMenu* N6 = oxMenu1->addMenu(QStringLiteral("&Логи      "));
-    N7 = N6->addAction(QStringLiteral("&Просмотр логов"));
+    QMenu* N6 = oxMenu1->addMenu(tr("&Логи      "));
+    N7 = N6->addAction(tr("&Просмотр логов"));
     N7->setCheckable(true);
     N7->setChecked(true);
     // The item's check mark follows the panel's height, not the click.
@@ -216,14 +221,14 @@ void Tmainfrm::BuildMenus()
         N7Click();
     });
     N6->addSeparator();
-    AddItem(N6, QStringLiteral("&Сохранить лог как HTML ..."), this, &Tmainfrm::N21Click)
+    AddItem(N6, tr("&Сохранить лог как HTML ..."), this, &Tmainfrm::N21Click)
         ->setIcon(pictures::MenuIcon(MenuPicture::Logs));
 
-    QMenu* N9 = oxMenu1->addMenu(QStringLiteral("П&омощь     "));
-    AddItem(N9, QStringLiteral("&Справка"), this, &Tmainfrm::N10Click)->setIcon(pictures::MenuIcon(MenuPicture::Help));
-    AddItem(N9, QStringLiteral("&О программе"), this, &Tmainfrm::N11Click);
+    QMenu* N9 = oxMenu1->addMenu(tr("П&омощь     "));
+    AddItem(N9, tr("&Справка"), this, &Tmainfrm::N10Click)->setIcon(pictures::MenuIcon(MenuPicture::Help));
+    AddItem(N9, tr("&О программе"), this, &Tmainfrm::N11Click);
 
-    QAction* N12 = oxMenu1->addAction(QStringLiteral("&Выход из программы      "));
+    QAction* N12 = oxMenu1->addAction(tr("&Выход из программы      "));
     connect(N12, &QAction::triggered, this, &Tmainfrm::N12Click);
     QFont bold = N12->font();
     bold.setBold(true);
@@ -234,19 +239,19 @@ void Tmainfrm::BuildPopupMenus()
 {
     oxPopupMenu1 = new QMenu(this);
     oxPopupMenu1->setStyleSheet(look::ControlStyle());
-    AddItem(oxPopupMenu1, QStringLiteral("&Добавить фразу"), this, &Tmainfrm::N14Click);
+    AddItem(oxPopupMenu1, tr("&Добавить фразу"), this, &Tmainfrm::N14Click);
     oxPopupMenu1->addSeparator();
-    AddItem(oxPopupMenu1, QStringLiteral("&Удалить фразу"), this, &Tmainfrm::N8Click);
+    AddItem(oxPopupMenu1, tr("&Удалить фразу"), this, &Tmainfrm::N8Click);
     oxPopupMenu1->addSeparator();
-    AddItem(oxPopupMenu1, QStringLiteral("&Изменить фразу"), this, &Tmainfrm::N13Click);
+    AddItem(oxPopupMenu1, tr("&Изменить фразу"), this, &Tmainfrm::N13Click);
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { oxPopupMenu1->popup(grid->viewport()->mapToGlobal(at)); });
 
     oxPopupMenu2 = new QMenu(this);
     oxPopupMenu2->setStyleSheet(look::ControlStyle());
-    AddItem(oxPopupMenu2, QStringLiteral("&Добавить фразу в список фраз  "), this, &Tmainfrm::N17Click, true);
+    AddItem(oxPopupMenu2, tr("&Добавить фразу в список фраз  "), this, &Tmainfrm::N17Click, true);
     oxPopupMenu2->addSeparator();
-    AddItem(oxPopupMenu2, QStringLiteral("&Сохранить лог как HTML ..."), this, &Tmainfrm::N21Click);
+    AddItem(oxPopupMenu2, tr("&Сохранить лог как HTML ..."), this, &Tmainfrm::N21Click);
     for (LogList* log : {Memo1, Memo2}) {
         connect(log, &QWidget::customContextMenuRequested, this,
                 [this, log](const QPoint& at) { oxPopupMenu2->popup(log->viewport()->mapToGlobal(at)); });
@@ -273,7 +278,7 @@ void Tmainfrm::PhraseBaseLoaded(const PhraseBaseLoad& loaded)
     if (!loaded.whole) {
         const std::string problem = loaded.Describe(session_.DataDirectory());
         std::fprintf(stderr, "parrox: %s\n", problem.c_str());
-        ShowErrorBox(this, QStringLiteral("База фраз прочитана не полностью, поэтому её файлы не будут перезаписаны.\n\n") +
+        ShowErrorBox(this, tr("База фраз прочитана не полностью, поэтому её файлы не будут перезаписаны.\n\n") +
                      QString::fromLocal8Bit(problem));
     }
 }
@@ -283,7 +288,7 @@ bool Tmainfrm::SavePhraseBase()
     const PhraseBaseSave save = session_.SavePhraseBase();
     TellChangedFilesKept(save);
     if (!save.saved) {
-        ShowErrorBox(this, QStringLiteral("Не удалось сохранить базу фраз; старые файлы остались как были.\n\n") +
+        ShowErrorBox(this, tr("Не удалось сохранить базу фраз; старые файлы остались как были.\n\n") +
                      QString::fromLocal8Bit(save.failure));
     }
     return save.saved;
@@ -299,12 +304,13 @@ void Tmainfrm::TellChangedFilesKept(const PhraseBaseSave& save)
     for (const std::string& name : save.changedAside) {
         names += (names.empty() ? "" : ", ") + name;
     }
-    AppendErrorLog(Utf8ToAnsi("Файлы базы фраз были изменены на диске после загрузки; они сохранены как ") + names);
+    AppendErrorLog(QStringToAnsi(tr("Файлы базы фраз были изменены на диске после загрузки; они сохранены как ")) +
+                   names);
     if (changedFilesBox_ == nullptr) {
         changedFilesBox_ = ShowPlainBox(
             this, QStringLiteral("Parrox"),
-            QStringLiteral("Файлы базы фраз в папке %1 были изменены на диске после загрузки.\n\n"
-                           "Изменённые файлы сохранены как %2, а список фраз записан заново.")
+            tr("Файлы базы фраз в папке %1 были изменены на диске после загрузки.\n\n"
+               "Изменённые файлы сохранены как %2, а список фраз записан заново.")
                 .arg(QString::fromLocal8Bit(session_.DataDirectory().c_str()), AnsiToQString(names)));
         QTimer::singleShot(kChangedFilesBoxMilliseconds, changedFilesBox_, &QWidget::close);
     }
@@ -417,7 +423,7 @@ void Tmainfrm::SetOuterHeight(int outerHeight)
 void Tmainfrm::N10Click()
 {
     if (helpBox_ == nullptr) {
-        helpBox_ = ShowPlainBox(this, QStringLiteral("Справка"), kHelpText);
+        helpBox_ = ShowPlainBox(this, tr("Справка"), HelpText());
         connect(helpBox_, &QObject::destroyed, this, [this] { helpBox_ = nullptr; });
     }
 }
@@ -448,7 +454,7 @@ void Tmainfrm::N21Click()
     const std::filesystem::path& dataDir = session_.DataDirectory();
     if (!WriteLogPage(dataDir, Memo1->Lines(), Memo1->DroppedLines())) {
         const QString path = QString::fromStdString(LogPagePath(dataDir).string());
-        ShowErrorBox(this, QStringLiteral("Cannot create file \"%1\".").arg(path));
+        ShowErrorBox(this, tr("Cannot create file \"%1\".").arg(path));
         return;
     }
     ShowLogPageQuestion(QString::fromStdString(LogPagePath(dataDir).string()));
@@ -457,9 +463,9 @@ void Tmainfrm::N21Click()
 void Tmainfrm::ShowLogPageQuestion(const QString& pagePath)
 {
     AskYesNo(
-        this, QStringLiteral("Просмотреть лог в обозревателе ?"),
+        this, tr("Просмотреть лог в обозревателе ?"),
         [pagePath] { QDesktopServices::openUrl(QUrl::fromLocalFile(pagePath)); },
-        QStringLiteral("Лог сохранён в файл %1").arg(pagePath));
+        tr("Лог сохранён в файл %1").arg(pagePath));
 }
 
 void Tmainfrm::AppendMainLog(const std::string& line)

@@ -3,9 +3,9 @@
 #include "app/DialogHost.h"
 
 Tvalisfrm::Tvalisfrm(DialogHost& host)
-    : QuestionDialog(host, {QStringLiteral("Данная фраза уже в списке !"),
-                            QStringLiteral("Данная фраза уже есть в списке ! Заменить её ?"), QStringLiteral("Заменить"),
-                            QRect(55, 48, 85, 22), QStringLiteral("Отмена"), QRect(150, 48, 85, 22)})
+    : QuestionDialog(host, {tr("Данная фраза уже в списке !"),
+                            tr("Данная фраза уже есть в списке ! Заменить её ?"), tr("Заменить"),
+                            QRect(55, 48, 85, 22), tr("Отмена"), QRect(150, 48, 85, 22)})
 {
 }
 

@@ -8,6 +8,7 @@
 #include "bot/CommandLine.h"
 #include "bot/DataFolderLock.h"
 #include "bot/TerminationWatcher.h"
+#include "bot/Translation.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -22,8 +23,9 @@ namespace {
 // the program ends when it is closed (or on a signal).
 int TellFolderInUse(const BotSession& session, const TerminationWatcher& termination)
 {
-    QWidget* box = ShowErrorBox(nullptr, QStringLiteral("Папка данных уже занята другой копией Parrox.\n\n") +
-                                             QString::fromLocal8Bit(session.DataFolderProblem()));
+    const QString inUse =
+        QCoreApplication::translate("WindowProgram", "Папка данных уже занята другой копией Parrox.\n\n");
+    QWidget* box = ShowErrorBox(nullptr, inUse + QString::fromLocal8Bit(session.DataFolderProblem()));
     QObject::connect(box, &QObject::destroyed, [] { QCoreApplication::exit(DataFolderLock::InUseStatus); });
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, box, &QWidget::close);
     return QApplication::exec();
@@ -36,12 +38,14 @@ int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
     QApplication application(argc, argv);
     // The dialogs are windows of their own; the program ends when the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
-    const std::unique_ptr<QTranslator> qtRussian = LoadQtRussian();
+    TerminationWatcher termination;
+    BotSession session(options, stderr);
+    // Qt's own texts (the boxes' buttons, the edits' menus) are English unless translated.
+    const std::unique_ptr<QTranslator> qtRussian =
+        session.Language() == InterfaceLanguage::Russian ? LoadQtRussian() : nullptr;
     if (qtRussian) {
         QCoreApplication::installTranslator(qtRussian.get());
     }
-    TerminationWatcher termination;
-    BotSession session(options, stderr);
     if (!session.HoldsDataFolder()) {
         return TellFolderInUse(session, termination);
     }
@@ -57,7 +61,9 @@ int RunWindowProgram(int argc, char** argv, const CommandLineOptions& options)
         const PhraseBaseSave save = session.SavePhraseBase();
         mainfrm->TellChangedFilesKept(save);
         if (!save.saved) {
-            std::fprintf(stderr, "parrox: the phrase base was not saved: %s\n", save.failure.c_str());
+            std::fprintf(stderr, "%s\n",
+                         WithArgs(BotText("WindowProgram", "parrox: the phrase base was not saved: %1"), {save.failure})
+                             .c_str());
             QCoreApplication::exit(1);
             return;
         }

@@ -2,6 +2,7 @@
 #include "bot/CommandLine.h"
 #include "bot/HeadlessBot.h"
 #include "bot/ServiceQuery.h"
+#include "bot/Translation.h"
 
 #include <QCoreApplication>
 
@@ -54,8 +55,9 @@ int main(int argc, char** argv)
         return HeadlessBot::Run(argc, argv, options);
     }
     if (!DisplayFound()) {
-        std::fputs("parrox: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                   "parrox --headless runs the bot without one\n",
+        std::fputs(BotText("main", "parrox: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                                   "parrox --headless runs the bot without one\n")
+                       .c_str(),
                    stderr);
         return kNoDisplayStatus;
     }

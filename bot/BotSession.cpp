@@ -55,6 +55,9 @@ BotState StateAfter(const ConnectionChange& change, bool reconnects)
 BotSession::BotSession(const CommandLineOptions& options, std::FILE* err)
     : dataDir_(ChooseDataDirectory(options.dataDir, ProgramDirectory())),
       dataFolderLock_(dataDir_, err),
+      translation_(ChooseInterfaceLanguage(options.language,
+                                           HoldsDataFolder() ? ReadInterfaceLanguage(dataDir_) : std::nullopt,
+                                           LocaleVariables::FromEnvironment())),
       settings_(HoldsDataFolder() ? LoadBotSettings(dataDir_) : DefaultBotSettings()),
       client_(std::make_unique<TICQClient>()),
       view_(&noView)
@@ -87,7 +90,7 @@ BotSession::~BotSession() = default;
 // client's default.
 void BotSession::ConfigureClient()
 {
-    client_->SetErrorLanguage(LANG_RU);
+    client_->SetErrorLanguage(ErrorLanguageFor(Language()));
     TICQClient::SetPortRangeFirst(3000);
     TICQClient::SetPortRangeLast(50000);
     client_->ConvertToPlaintext = true;
@@ -162,7 +165,7 @@ PhraseBaseLoad BotSession::ReloadFiles()
     PhraseBaseLoad loaded = fresh.LoadFrom(PhraseFolder(dataDir_));
     if (loaded.whole && !loaded.ranToEnd) {
         loaded.whole = false;
-        loaded.problem = "no phrase files were found";
+        loaded.problem = BotText("BotSession", "no phrase files were found");
     }
     qCDebug(lcBot) << "reload of" << dataDir_.c_str() << (loaded.whole ? "taken" : "refused:") << loaded.problem.c_str();
     if (loaded.whole) {

@@ -5,6 +5,7 @@
 #include "bot/ConnectionSettings.h"
 #include "bot/DataFolderLock.h"
 #include "bot/PhraseTable.h"
+#include "bot/Translation.h"
 #include "common/Event.h"
 #include "common/ICQTypes.h"
 
@@ -38,10 +39,11 @@ public:
     static constexpr uint16_t KeepAliveSeconds = 60;
 
     // Chooses the data folder (ChooseDataDirectory, from --data-dir and the program's folder) and
-    // locks it for its life (DataFolderLock, which tells `err` when it cannot), reads parrox.ini
-    // there (writing it with the defaults at the first start) and gives the client the command
-    // line's settings. A QCoreApplication must exist. The phrase base is loaded by LoadPhraseBase,
-    // once a view hears it.
+    // locks it for its life (DataFolderLock, which tells `err` when it cannot), puts the texts of
+    // the interface language in place for its life (from --language, parrox.ini or the locale),
+    // reads parrox.ini (writing it with the defaults at the first start, in that language) and
+    // gives the client the command line's settings. A QCoreApplication must exist. The phrase base
+    // is loaded by LoadPhraseBase, once a view hears it.
     explicit BotSession(const CommandLineOptions& options, std::FILE* err = stderr);
     ~BotSession();
     BotSession(const BotSession&) = delete;
@@ -58,6 +60,9 @@ public:
     // program is to end at once, saying DataFolderProblem().
     bool HoldsDataFolder() const { return dataFolderLock_.Held(); }
     const std::string& DataFolderProblem() const { return dataFolderLock_.Problem(); }
+
+    // The language of every text the program shows, and of the engine's error texts.
+    InterfaceLanguage Language() const { return translation_.Language(); }
 
     // The phrase table; the window edits it through its grid's model.
     PhraseTable& Table() { return table_; }
@@ -103,6 +108,8 @@ private:
 
     std::filesystem::path dataDir_;
     DataFolderLock dataFolderLock_;
+    // Before everything that makes a text: the settings' defaults, the table's header row.
+    InterfaceTranslation translation_;
     BotSettings settings_;
     ConnectionSettings connection_;
     PhraseTable table_;

@@ -3,6 +3,7 @@
 #include "bot/BotLog.h"
 #include "bot/FileReplace.h"
 #include "bot/StrictInteger.h"
+#include "bot/Translation.h"
 #include "common/TextCodec.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ constexpr std::string_view DefaultReplyKey = "DefaultReply";
 constexpr std::string_view GreetingKey = "Greeting";
 constexpr std::string_view AnswerStoredMessagesKey = "AnswerStoredMessages";
 constexpr std::string_view RowLimitKey = "RowLimit";
+constexpr std::string_view LanguageKey = "Language";
 // A settings file is a few lines; anything larger is not read further.
 constexpr std::streamsize SettingsReadLimit = 64 * 1024;
 
@@ -57,17 +59,41 @@ int RowLimitValue(std::string_view value)
     return *limit;
 }
 
-void ApplyLine(BotSettings& settings, std::string_view line)
+// An empty value leaves the choice to the locale.
+std::optional<InterfaceLanguage> LanguageValue(std::string_view value)
+{
+    const std::optional<InterfaceLanguage> language = ParseInterfaceLanguage(value);
+    if (!language && !value.empty()) {
+        WarnOfValue(LanguageKey, value, "the locale's language");
+    }
+    return language;
+}
+
+struct KeyValue {
+    std::string_view key;
+    std::string_view value;
+};
+
+// The key and value of a `Key=Value` line; nothing for a comment or a line without '='.
+std::optional<KeyValue> SplitLine(std::string_view line)
 {
     if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos || line.front() == '#' || line.front() == ';') {
+        return std::nullopt;
+    }
+    return KeyValue{TrimBlanks(line.substr(0, equals)), TrimBlanks(line.substr(equals + 1))};
+}
+
+void ApplyLine(BotSettings& settings, std::string_view line)
+{
+    const std::optional<KeyValue> split = SplitLine(line);
+    if (!split) {
         return;
     }
-    const std::string_view key = TrimBlanks(line.substr(0, equals));
-    const std::string_view text = TrimBlanks(line.substr(equals + 1));
+    const auto [key, text] = *split;
     if (key == DefaultReplyKey) {
         settings.defaultReply = Utf8ToAnsi(text);
     } else if (key == GreetingKey) {
@@ -76,6 +102,8 @@ void ApplyLine(BotSettings& settings, std::string_view line)
         settings.answerStoredMessages = SwitchValue(text);
     } else if (key == RowLimitKey) {
         settings.rowLimit = RowLimitValue(text);
+    } else if (key == LanguageKey) {
+        settings.language = LanguageValue(text);
     } else {
         qCWarning(lcBot) << "parrox.ini: the unknown key" << QByteArrayView(key) << "is passed over";
     }
@@ -100,14 +128,12 @@ std::string KeyLine(std::string_view key, const std::string& value)
 
 }  // namespace
 
-// Converted once: every reading of the file starts from them.
 BotSettings DefaultBotSettings()
 {
-    static const BotSettings defaults{
-        Utf8ToAnsi("Я умный , но не настолько :)"),
-        Utf8ToAnsi("Спасибо что меня добавили в контакт лист ! Думаю Вам будет приятно со мной общаться !"), false,
-        BotSettings::DefaultRowLimit};
-    return defaults;
+    return {Utf8ToAnsi(BotText("BotSettings", "Я умный , но не настолько :)")),
+            Utf8ToAnsi(BotText("BotSettings", "Спасибо что меня добавили в контакт лист ! "
+                                              "Думаю Вам будет приятно со мной общаться !")),
+            false, BotSettings::DefaultRowLimit};
 }
 
 BotSettings ParseBotSettings(std::string_view utf8Text)
@@ -127,7 +153,8 @@ std::string FormatBotSettings(const BotSettings& settings)
            "[Replies]\n" +
            KeyLine(DefaultReplyKey, OneLine(settings.defaultReply)) + KeyLine(GreetingKey, OneLine(settings.greeting)) +
            KeyLine(AnswerStoredMessagesKey, settings.answerStoredMessages ? "true" : "false") +
-           KeyLine(RowLimitKey, std::to_string(settings.rowLimit));
+           KeyLine(RowLimitKey, std::to_string(settings.rowLimit)) +
+           (settings.language ? "[Interface]\n" + KeyLine(LanguageKey, InterfaceLanguageCode(*settings.language)) : "");
 }
 
 BotSettings LoadBotSettings(const std::filesystem::path& dataDir)
@@ -152,6 +179,26 @@ BotSettings LoadBotSettings(const std::filesystem::path& dataDir)
     }
     text.resize(static_cast<size_t>(std::min<std::streamsize>(in.gcount(), SettingsReadLimit)));
     return ParseBotSettings(text);
+}
+
+// Only the one key, without the warnings that LoadBotSettings gives: the language is needed before
+// anything else of the file is read.
+std::optional<InterfaceLanguage> ReadInterfaceLanguage(const std::filesystem::path& dataDir)
+{
+    std::ifstream in(dataDir / BotSettingsFileName, std::ios::binary);
+    std::string text(static_cast<size_t>(SettingsReadLimit), '\0');
+    in.read(text.data(), SettingsReadLimit);
+    text.resize(static_cast<size_t>(in.gcount()));
+    std::optional<InterfaceLanguage> language;
+    for (std::string_view rest = text; !rest.empty();) {
+        const size_t end = rest.find('\n');
+        const std::optional<KeyValue> split = SplitLine(rest.substr(0, end));
+        if (split && split->key == LanguageKey) {
+            language = ParseInterfaceLanguage(split->value);
+        }
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return language;
 }
 
 bool SaveBotSettings(const std::filesystem::path& dataDir, const BotSettings& settings)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bot/InterfaceLanguage.h"
 #include "bot/ProxySetting.h"
 #include "bot/ServerAddress.h"
 
@@ -19,6 +20,7 @@ struct CommandLineOptions {
     bool noDirect = false;  // no listening port for direct connections
     std::optional<ProxySetting> proxy;  // its password from --proxy-password-file
     std::optional<std::string> gateway;  // the HTTP tunnel's gateway host
+    std::optional<InterfaceLanguage> language;  // over parrox.ini's and the locale's
     bool help = false;
     bool version = false;
     bool headless = false;   // run without windows; needs `uin`
@@ -36,4 +38,5 @@ inline constexpr int kCommandLineErrorStatus = 2;
 // Reads the arguments that follow the program name. It reads the password file but writes nothing.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& arguments);
 
+// The text of --help.
 std::string CommandLineUsage();

@@ -1,5 +1,7 @@
 #include "bot/DataFolderLock.h"
 
+#include "bot/Translation.h"
+
 #include <QString>
 
 namespace {
@@ -16,12 +18,11 @@ std::string Holder(const QLockFile& file)
     QString host;
     QString program;
     if (!file.getLockInfo(&pid, &host, &program)) {
-        return "another program";
+        return BotText("DataFolderLock", "another program");
     }
-    std::string holder = "process " + std::to_string(pid);
-    if (!host.isEmpty()) {
-        holder += " on " + host.toStdString();
-    }
+    std::string holder = host.isEmpty() ? WithArgs(BotText("DataFolderLock", "process %1"), {std::to_string(pid)})
+                                        : WithArgs(BotText("DataFolderLock", "process %1 on %2"),
+                                                   {std::to_string(pid), host.toStdString()});
     return program.isEmpty() ? holder : program.toStdString() + " (" + holder + ")";
 }
 
@@ -34,13 +35,15 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& dataDir, std::FILE* 
     if (file_.tryLock(0)) {
         return;
     }
-    problem_ = "parrox: the data folder " + dataDir.string();
     if (file_.error() == QLockFile::LockFailedError) {
         heldElsewhere_ = true;
-        problem_ += " is in use by " + Holder(file_) + "; end that program first, or give this one another --data-dir";
+        problem_ = WithArgs(BotText("DataFolderLock", "parrox: the data folder %1 is in use by %2; end that program "
+                                                      "first, or give this one another --data-dir"),
+                            {dataDir.string(), Holder(file_)});
     } else {
-        problem_ += std::string(" could not be locked (") + FileName +
-                    " could not be written); another program could use it at the same time";
+        problem_ = WithArgs(BotText("DataFolderLock", "parrox: the data folder %1 could not be locked (%2 could not "
+                                                      "be written); another program could use it at the same time"),
+                            {dataDir.string(), FileName});
     }
     std::fprintf(err, "%s\n", problem_.c_str());
     std::fflush(err);

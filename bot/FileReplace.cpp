@@ -1,5 +1,7 @@
 #include "bot/FileReplace.h"
 
+#include "bot/Translation.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -21,6 +23,11 @@ constexpr const char* kRecordEnd = "end";
 std::string Because(const std::string& step, int error)
 {
     return step + ": " + std::strerror(error);
+}
+
+std::string RenameStep(const fs::path& from, const fs::path& to)
+{
+    return WithArgs(BotText("FileReplace", "rename %1 to %2"), {from.string(), to.string()});
 }
 
 bool WriteAll(int fd, std::string_view bytes)
@@ -96,18 +103,18 @@ bool WriteTemporary(const fs::path& dir, const StreamedFile& file, std::string& 
             continue;
         }
         if (fd < 0) {
-            failure = Because("create " + path.string(), errno);
+            failure = Because(WithArgs(BotText("FileReplace", "create %1"), {path.string()}), errno);
             return false;
         }
         const int error = StreamInto(fd, file);
         if (error != 0) {
-            failure = Because("write " + path.string(), error);
+            failure = Because(WithArgs(BotText("FileReplace", "write %1"), {path.string()}), error);
             ::unlink(path.c_str());
             return false;
         }
         return true;
     }
-    failure = "create " + (dir / written).string() + ": no free temporary name";
+    failure = WithArgs(BotText("FileReplace", "create %1: no free temporary name"), {(dir / written).string()});
     return false;
 }
 
@@ -123,7 +130,7 @@ bool CanReplace(const fs::path& target, std::string& failure)
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        failure = target.string() + ": not a regular file";
+        failure = WithArgs(BotText("FileReplace", "%1: not a regular file"), {target.string()});
         return false;
     }
     return true;
@@ -205,7 +212,7 @@ bool RenameAll(const fs::path& dir, const std::vector<RecordEntry>& entries, std
         const fs::path to = dir / entry.target;
         // A temporary that is gone was renamed before the replace was cut short.
         if (Exists(from) && ops.rename(from.c_str(), to.c_str()) != 0) {
-            failure = Because("rename " + from.string() + " to " + to.string(), errno);
+            failure = Because(RenameStep(from, to), errno);
             return false;
         }
     }
@@ -249,7 +256,7 @@ bool Commit(const fs::path& dir, const std::vector<StreamedFile>& files, std::ve
     const std::string record = RecordName(files.front().name);
     std::string recordTemporary;
     if (!SyncFolder(dir)) {
-        failure = Because("sync " + dir.string(), errno);
+        failure = Because(WithArgs(BotText("FileReplace", "sync %1"), {dir.string()}), errno);
         return false;
     }
     const std::string text = RecordText(files, temporaries);
@@ -260,7 +267,7 @@ bool Commit(const fs::path& dir, const std::vector<StreamedFile>& files, std::ve
     const fs::path from = dir / recordTemporary;
     const fs::path to = dir / record;
     if (ops.rename(from.c_str(), to.c_str()) != 0) {
-        failure = Because("rename " + from.string() + " to " + to.string(), errno);
+        failure = Because(RenameStep(from, to), errno);
         return false;
     }
     return true;
@@ -284,7 +291,7 @@ bool ReplaceOne(const fs::path& dir, const StreamedFile& file, std::string& fail
     const fs::path from = dir / temporary;
     const fs::path to = dir / file.name;
     if (ops.rename(from.c_str(), to.c_str()) != 0) {
-        failure = Because("rename " + from.string() + " to " + to.string(), errno);
+        failure = Because(RenameStep(from, to), errno);
         ::unlink(from.c_str());
         return false;
     }
@@ -328,7 +335,7 @@ bool ReplaceFilesAllOrNothing(const fs::path& dir, const std::vector<StreamedFil
     // Committed. The record must be on disk before any target changes; a failure from here on
     // leaves everything in place for the next FinishReplace to complete.
     if (!SyncFolder(dir)) {
-        failure = Because("sync " + dir.string(), errno);
+        failure = Because(WithArgs(BotText("FileReplace", "sync %1"), {dir.string()}), errno);
         return false;
     }
     return FinishReplace(dir, names, failure, ops);
@@ -348,7 +355,7 @@ bool FinishReplace(const fs::path& dir, const std::vector<std::string>& names, s
     if (Exists(record)) {
         std::vector<RecordEntry> entries;
         if (!ReadRecord(record, names, entries)) {
-            failure = record.string() + ": not a commit record of this program";
+            failure = WithArgs(BotText("FileReplace", "%1: not a commit record of this program"), {record.string()});
             return false;
         }
         if (!RenameAll(dir, entries, failure, ops)) {
@@ -356,7 +363,7 @@ bool FinishReplace(const fs::path& dir, const std::vector<std::string>& names, s
         }
         SyncFolder(dir);
         if (::unlink(record.c_str()) != 0) {
-            failure = Because("remove " + record.string(), errno);
+            failure = Because(WithArgs(BotText("FileReplace", "remove %1"), {record.string()}), errno);
             return false;
         }
     }
@@ -392,12 +399,12 @@ bool MoveFilesAside(const fs::path& dir, const std::vector<std::string>& names, 
                 movedTo.push_back(aside);
                 moved = true;
             } else if (errno != EEXIST) {
-                failure = Because("rename " + from.string() + " to " + to.string(), errno);
+                failure = Because(RenameStep(from, to), errno);
                 return false;
             }
         }
         if (!moved) {
-            failure = "rename " + from.string() + ": no free name";
+            failure = WithArgs(BotText("FileReplace", "rename %1: no free name"), {from.string()});
             return false;
         }
     }

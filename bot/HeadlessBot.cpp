@@ -5,6 +5,7 @@
 #include "bot/ServiceNotifier.h"
 #include "bot/SessionEndWords.h"
 #include "bot/TerminationWatcher.h"
+#include "bot/Translation.h"
 #include "common/TextCodec.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ namespace {
 
 std::string ThroughProxyInLog()
 {
-    return Utf8ToAnsi(" через прокси ");
+    return Utf8ToAnsi(BotText("HeadlessBot", " через прокси "));
 }
 
 std::string Seconds(std::chrono::milliseconds time)
@@ -68,7 +69,8 @@ void HeadlessBot::WriteFirstStartBase()
     }
     const PhraseBaseSave save = session_.SavePhraseBase();
     if (!save.saved) {
-        WriteLine(err_, "parrox: the phrase base was not written: " + save.failure);
+        WriteLine(err_, WithArgs(Utf8ToAnsi(BotText("HeadlessBot", "parrox: the phrase base was not written: %1")),
+                                 {save.failure}));
     }
 }
 
@@ -89,11 +91,12 @@ HeadlessBot::~HeadlessBot()
 
 void HeadlessBot::Start()
 {
-    const std::string started = Utf8ToAnsi("запущен : сервер ") + ServerText(ThroughProxyInLog()) +
-                                Utf8ToAnsi(" , номер бота # ") + session_.Connection().uinText +
-                                Utf8ToAnsi(" , папка данных ");
     // The folder's name is the file system's own bytes, not Windows-1251.
-    WriteUtf8Line(out_, "Parrox " PARROX_VERSION " " + AnsiToUtf8(started) + session_.DataDirectory().string());
+    const std::string started =
+        BotText("HeadlessBot", "Parrox %1 запущен : сервер %2 , номер бота # %3 , папка данных %4");
+    WriteUtf8Line(out_, WithArgs(started, {PARROX_VERSION, AnsiToUtf8(ServerText(ThroughProxyInLog())),
+                                           AnsiToUtf8(session_.Connection().uinText),
+                                           session_.DataDirectory().string()}));
     session_.SignOn();
 }
 
@@ -103,18 +106,19 @@ bool HeadlessBot::Stop()
         notifier_->Stopping();
     }
     if (!session_.Table().Changed()) {
-        WriteLine(out_, Utf8ToAnsi("Бот остановлен , база фраз не изменялась ."));
+        WriteLine(out_, Utf8ToAnsi(BotText("HeadlessBot", "Бот остановлен , база фраз не изменялась .")));
         return true;
     }
     const PhraseBaseSave save = session_.SavePhraseBase();
     if (!save.saved) {
-        WriteLine(err_, "parrox: the phrase base was not saved: " + save.failure);
+        WriteLine(err_, WithArgs(Utf8ToAnsi(BotText("HeadlessBot", "parrox: the phrase base was not saved: %1")),
+                                 {save.failure}));
         return false;
     }
     if (!save.changedAside.empty()) {
         WriteLine(err_, "parrox: " + save.DescribeChangedFiles(session_.DataDirectory()));
     }
-    WriteLine(out_, Utf8ToAnsi("Бот остановлен , база фраз сохранена ."));
+    WriteLine(out_, Utf8ToAnsi(BotText("HeadlessBot", "Бот остановлен , база фраз сохранена .")));
     return true;
 }
 
@@ -122,12 +126,13 @@ void HeadlessBot::Reload()
 {
     const PhraseBaseLoad loaded = session_.ReloadFiles();
     if (!loaded.whole) {
-        WriteLine(err_, "parrox: the phrase base in " + session_.DataDirectory().string() + " was not reloaded (" +
-                            loaded.problem + "); the bot goes on with the phrases it had");
+        WriteLine(err_, WithArgs(Utf8ToAnsi(BotText("HeadlessBot", "parrox: the phrase base in %1 was not reloaded "
+                                                                   "(%2); the bot goes on with the phrases it had")),
+                                 {session_.DataDirectory().string(), loaded.problem}));
         return;
     }
-    WriteLine(out_, Utf8ToAnsi("База фраз и parrox.ini перечитаны : фраз ") +
-                        std::to_string(session_.Table().RowCount() - 1) + " .");
+    WriteLine(out_, WithArgs(Utf8ToAnsi(BotText("HeadlessBot", "База фраз и parrox.ini перечитаны : фраз %1 .")),
+                             {std::to_string(session_.Table().RowCount() - 1)}));
 }
 
 void HeadlessBot::AppendMainLog(const std::string& line)
@@ -138,7 +143,7 @@ void HeadlessBot::AppendMainLog(const std::string& line)
 // The window shows these lines under a label of their own; here the label's words go with them.
 void HeadlessBot::AppendAdditionsLog(const std::string& line)
 {
-    WriteLine(out_, Utf8ToAnsi("Бота добавили в контакт лист : ") + line);
+    WriteLine(out_, Utf8ToAnsi(BotText("HeadlessBot", "Бота добавили в контакт лист : ")) + line);
 }
 
 void HeadlessBot::AppendErrorLog(const std::string& line)
@@ -193,22 +198,25 @@ void HeadlessBot::ConnectionChanged(const ConnectionChange& change)
     switch (change.stage) {
     case ConnectionChange::SigningOn:
         if (notifier_) {
-            notifier_->Status("signing on as " + uin + " at " + AnsiToUtf8(ServerText(" through the proxy ")));
+            notifier_->Status(WithArgs(BotText("HeadlessBot", "signing on as %1 at %2"),
+                                       {uin, AnsiToUtf8(ServerText(BotText("HeadlessBot", " through the proxy ")))}));
         }
         break;
     case ConnectionChange::SignedOn:
         if (notifier_) {
-            notifier_->Ready("signed on as " + uin);
+            notifier_->Ready(WithArgs(BotText("HeadlessBot", "signed on as %1"), {uin}));
         }
         break;
     case ConnectionChange::WaitingToSignOn:
         if (notifier_) {
-            notifier_->Status("waiting " + Seconds(change.wait) + " s to sign on again");
+            notifier_->Status(
+                WithArgs(BotText("HeadlessBot", "waiting %1 s to sign on again"), {Seconds(change.wait)}));
         }
         break;
     case ConnectionChange::Ended:
-        WriteLine(err_, Utf8ToAnsi("Нет подключения к серверу ") + ServerText(ThroughProxyInLog()) + " : " +
-                            SessionEndWords(change.reason) + (change.error.empty() ? "" : " (" + change.error + ")"));
+        WriteLine(err_, WithArgs(Utf8ToAnsi(BotText("HeadlessBot", "Нет подключения к серверу %1 : %2")),
+                                 {ServerText(ThroughProxyInLog()), SessionEndWords(change.reason)}) +
+                            (change.error.empty() ? "" : " (" + change.error + ")"));
         break;
     }
 }

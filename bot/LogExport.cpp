@@ -1,6 +1,7 @@
 #include "bot/LogExport.h"
 
 #include "bot/FileReplace.h"
+#include "bot/Translation.h"
 #include "common/TextCodec.h"
 
 namespace {
@@ -41,7 +42,8 @@ void AddRow(std::string& page, const std::string& logLine)
 
 std::string DroppedLinesText(std::size_t droppedLines)
 {
-    return Utf8ToAnsi("Более ранние строки лога удалены : ") + std::to_string(droppedLines);
+    return WithArgs(Utf8ToAnsi(BotText("LogExport", "Более ранние строки лога удалены : %1")),
+                    {std::to_string(droppedLines)});
 }
 
 std::string BuildLogPage(const std::deque<std::string>& logLines, std::size_t droppedLines)
@@ -49,9 +51,10 @@ std::string BuildLogPage(const std::deque<std::string>& logLines, std::size_t dr
     std::string page;
     AddLine(page, "<html>");
     AddLine(page, "<head>");
-    AddLine(page, "<meta http-equiv=\"Content-Language\" content=\"ru\">");
+    AddLine(page, WithArgs("<meta http-equiv=\"Content-Language\" content=\"%1\">",
+                           {BotText("LogExport", "ru", "the language code of the page")}));
     AddLine(page, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">");
-    AddLine(page, Utf8ToAnsi("<title>Лог бота</title>"));
+    AddLine(page, WithArgs("<title>%1</title>", {Utf8ToAnsi(BotText("LogExport", "Лог бота"))}));
     AddLine(page, "</head>");
     AddLine(page, "");
     AddLine(page, "<body>");

@@ -1,5 +1,7 @@
 #include "bot/PhraseFileSource.h"
 
+#include "bot/Translation.h"
+
 #include <algorithm>
 #include <sys/stat.h>
 #include <utility>
@@ -19,7 +21,10 @@ WholeFileRead PhraseFolder::WholeFile(const std::string& name, std::string& cont
 std::string PhraseFolder::Unreadable(const std::string& name) const
 {
     struct stat info {};
-    return name + (::stat((dir_ / name).c_str(), &info) == 0 ? " cannot be read" : " is missing");
+    const bool there = ::stat((dir_ / name).c_str(), &info) == 0;
+    return WithArgs(there ? BotText("PhraseFileSource", "%1 cannot be read")
+                          : BotText("PhraseFileSource", "%1 is missing"),
+                    {name});
 }
 
 PhraseFileBytes::PhraseFileBytes(std::vector<FileContent> files) : files_(std::move(files)) {}
@@ -52,7 +57,7 @@ WholeFileRead PhraseFileBytes::WholeFile(const std::string& name, std::string& c
 // Bytes in memory never fail to read: only a file that is not there gives nothing.
 std::string PhraseFileBytes::Unreadable(const std::string& name) const
 {
-    return name + " is missing";
+    return WithArgs(BotText("PhraseFileSource", "%1 is missing"), {name});
 }
 
 const FileContent* PhraseFileBytes::Find(const std::string& name) const

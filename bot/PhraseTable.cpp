@@ -3,6 +3,7 @@
 #include "bot/FileReplace.h"
 #include "bot/LargePages.h"
 #include "bot/PhraseFileSource.h"
+#include "bot/Translation.h"
 #include "common/TextCodec.h"
 #include "wire/TextNumbers.h"
 
@@ -82,7 +83,7 @@ size_t LargestPhraseFile()
 
 std::string TooLargeToRead(const std::string& name)
 {
-    return name + " is too large to be read";
+    return WithArgs(BotText("PhraseTable", "%1 is too large to be read"), {name});
 }
 
 // A column's lines, handed on a part at a time: a save never holds more of them than one part.
@@ -161,6 +162,15 @@ std::string SetAsideTag(const char* why)
 const char* const NotReadWhole = "not-read-whole-";
 const char* const ChangedOnDisk = "changed-on-disk-";
 
+std::string NameList(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const std::string& name : names) {
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return list;
+}
+
 }  // namespace
 
 bool HoldsPhraseFiles(const std::filesystem::path& dir)
@@ -173,19 +183,17 @@ bool HoldsPhraseFiles(const std::filesystem::path& dir)
 
 std::string PhraseBaseLoad::Describe(const std::filesystem::path& baseDir) const
 {
-    std::string line = "the phrase base in " + baseDir.string() + " was not read whole (" + problem + "); ";
+    const std::string notWhole = WithArgs(BotText("PhraseTable", "the phrase base in %1 was not read whole (%2); "),
+                                          {baseDir.string(), problem});
     if (!moveFailure.empty()) {
-        return line + "its files stay as they are and no save replaces them until they can be moved aside (" +
-               moveFailure + ")";
+        return notWhole + WithArgs(BotText("PhraseTable", "its files stay as they are and no save replaces them "
+                                                          "until they can be moved aside (%1)"),
+                                   {moveFailure});
     }
     if (movedAside.empty()) {
-        return line + "its files will be moved aside before the next save";
+        return notWhole + BotText("PhraseTable", "its files will be moved aside before the next save");
     }
-    line += "its files were kept as";
-    for (size_t i = 0; i < movedAside.size(); ++i) {
-        line += (i == 0 ? " " : ", ") + movedAside[i];
-    }
-    return line;
+    return notWhole + WithArgs(BotText("PhraseTable", "its files were kept as %1"), {NameList(movedAside)});
 }
 
 std::string PhraseBaseSave::DescribeChangedFiles(const std::filesystem::path& baseDir) const
@@ -193,19 +201,16 @@ std::string PhraseBaseSave::DescribeChangedFiles(const std::filesystem::path& ba
     if (changedAside.empty()) {
         return {};
     }
-    std::string line = "the phrase files in " + baseDir.string() +
-                       " changed on disk since they were loaded or saved; they were kept as";
-    for (size_t i = 0; i < changedAside.size(); ++i) {
-        line += (i == 0 ? " " : ", ") + changedAside[i];
-    }
-    return line;
+    return WithArgs(BotText("PhraseTable", "the phrase files in %1 changed on disk since they were loaded or saved; "
+                                        "they were kept as %2"),
+                    {baseDir.string(), NameList(changedAside)});
 }
 
 PhraseTable::PhraseTable() : filesOnDisk_(BaseFiles().size())
 {
     ResizeColumns(2);
-    phrases_.Set(0, Utf8ToAnsi("Фраза:"));
-    replies_.Set(0, Utf8ToAnsi("        Ответ бота :"));
+    phrases_.Set(0, Utf8ToAnsi(BotText("PhraseTable", "Фраза:")));
+    replies_.Set(0, Utf8ToAnsi(BotText("PhraseTable", "        Ответ бота :")));
     RebuildIndex();
 }
 
@@ -536,7 +541,7 @@ PhraseBaseLoad PhraseTable::LoadFrom(const PhraseFileSource& files)
     if (!files.FirstLine("cnt.bt", countLine, LongestCountLine)) {
         NotWhole(outcome, files.Unreadable("cnt.bt"));
     } else if (countLine.size() > LongestCountLine) {
-        NotWhole(outcome, "cnt.bt: its first line is too long for a count");
+        NotWhole(outcome, BotText("PhraseTable", "cnt.bt: its first line is too long for a count"));
     } else {
         LoadRows(files, TextToInt64(countLine), outcome);
     }
@@ -549,7 +554,8 @@ void PhraseTable::LoadRows(const PhraseFileSource& files, int64_t written, Phras
 {
     const int32_t count = RowsCounted(written);
     if (!CountCanBeHeld(count)) {
-        NotWhole(outcome, "cnt.bt: a count of " + std::to_string(count) + " rows cannot be held");
+        NotWhole(outcome, WithArgs(BotText("PhraseTable", "cnt.bt: a count of %1 rows cannot be held"),
+                                   {std::to_string(count)}));
         return;
     }
     try {
@@ -563,7 +569,7 @@ void PhraseTable::LoadRows(const PhraseFileSource& files, int64_t written, Phras
         ResizeColumns(std::max<size_t>(1, std::min(phrases_.Rows(), replies_.Rows())));
         FitFixedRows();
         RebuildIndex();
-        NotWhole(outcome, "the phrase base does not fit in memory");
+        NotWhole(outcome, BotText("PhraseTable", "the phrase base does not fit in memory"));
     }
 }
 
@@ -597,8 +603,8 @@ bool PhraseTable::LoadColumn(const PhraseFileSource& files, const std::string& n
     }
     const size_t lines = column.TakeAllLines(std::move(content), static_cast<size_t>(std::max<int64_t>(count, 0)));
     if (static_cast<int64_t>(lines) != count) {
-        NotWhole(outcome, name + " holds " + std::to_string(lines) + " lines, cnt.bt says " +
-                              std::to_string(count));
+        NotWhole(outcome, WithArgs(BotText("PhraseTable", "%1 holds %2 lines, cnt.bt says %3"),
+                                   {name, std::to_string(lines), std::to_string(count)}));
     }
     return true;
 }
@@ -686,7 +692,7 @@ PhraseBaseSave PhraseTable::Write(const std::filesystem::path& baseDir, bool kee
         }
         outcome.saved = ReplaceFilesAllOrNothing(baseDir, Files(), outcome.failure, ops);
     } catch (const std::bad_alloc&) {
-        outcome.failure = "out of memory";
+        outcome.failure = BotText("PhraseTable", "out of memory");
     }
     if (outcome.saved) {
         changed_ = false;

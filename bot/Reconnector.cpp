@@ -1,6 +1,7 @@
 #include "bot/Reconnector.h"
 
 #include "bot/BotLog.h"
+#include "bot/Translation.h"
 #include "common/TextCodec.h"
 #include "icq/ICQClient.h"
 
@@ -50,7 +51,8 @@ void Reconnector::SessionEnded(TSessionEnd reason)
     if (reason == END_LOGIN_REFUSED) {
         qCDebug(lcBot) << "session ended:" << SessionEndName(reason) << "- no more attempts";
         timer_.stop();
-        log_(Utf8ToAnsi("Сервер не принял номер или пароль : повторных подключений не будет !"));
+        log_(Utf8ToAnsi(
+            BotText("Reconnector", "Сервер не принял номер или пароль : повторных подключений не будет !")));
         refused_();
         return;
     }
@@ -58,8 +60,8 @@ void Reconnector::SessionEnded(TSessionEnd reason)
     const auto delay = NextDelay(reason);
     qCDebug(lcBot) << "session ended:" << SessionEndName(reason) << "- attempt" << attempt_ << "in"
                    << delay.count() << "ms" << (signedOnElsewhere_ ? "(held at the longest: signed on elsewhere)" : "");
-    log_(Utf8ToAnsi("Повторное подключение через ") + std::to_string((delay.count() + 999) / 1000) +
-         Utf8ToAnsi(" с (попытка ") + std::to_string(attempt_) + ") ...");
+    log_(WithArgs(Utf8ToAnsi(BotText("Reconnector", "Повторное подключение через %1 с (попытка %2) ...")),
+                  {std::to_string((delay.count() + 999) / 1000), std::to_string(attempt_)}));
     timer_.start(delay);
     OnWaiting(delay, attempt_);
 }
@@ -83,7 +85,8 @@ std::chrono::milliseconds Reconnector::NextDelay(TSessionEnd reason)
 
 void Reconnector::SignOnAgain()
 {
-    log_(Utf8ToAnsi("Подключение к серверу (попытка ") + std::to_string(attempt_) + ") ...");
+    log_(WithArgs(Utf8ToAnsi(BotText("Reconnector", "Подключение к серверу (попытка %1) ...")),
+                  {std::to_string(attempt_)}));
     OnAttempt(attempt_);
     client_.SignOn(0, false);
 }

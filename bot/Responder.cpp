@@ -5,6 +5,7 @@
 #include "bot/ConnectionSettings.h"
 #include "bot/PhraseTable.h"
 #include "bot/ResponderView.h"
+#include "bot/Translation.h"
 #include "common/TextCodec.h"
 #include "icq/ICQClient.h"
 #include "wire/TextNumbers.h"
@@ -39,8 +40,10 @@ std::string SenderLine(const std::string& uinText)
 // The limit box's text names the limit; with the default one it is the program's old text.
 std::string RowLimitText(int rowLimit)
 {
-    return Utf8ToAnsi("Извините , но Вы не можете работать со списком в котором более ") + std::to_string(rowLimit) +
-           Utf8ToAnsi(" фраз !") + "\n\r" + Utf8ToAnsi("Обратитесь к разработчику !");
+    return WithArgs(Utf8ToAnsi(BotText("Responder",
+                                       "Извините , но Вы не можете работать со списком в котором более %1 фраз !")),
+                    {std::to_string(rowLimit)}) +
+           "\n\r" + Utf8ToAnsi(BotText("Responder", "Обратитесь к разработчику !"));
 }
 
 }  // namespace
@@ -84,7 +87,8 @@ void Responder::clientMessageRecv(TICQClient*, std::string Msg, std::string UIN)
     const int rowLimit = settings_.rowLimit;
     if (rowLimit != 0 && row > rowLimit) {
         qCDebug(lcBot) << "message from" << UIN.c_str() << "matches row" << row << "beyond the answered rows: no reply";
-        view_.ShowRowLimitBox(Utf8ToAnsi("Внимание сработало ограничение !"), RowLimitText(rowLimit));
+        view_.ShowRowLimitBox(Utf8ToAnsi(BotText("Responder", "Внимание сработало ограничение !")),
+                              RowLimitText(rowLimit));
         return;
     }
     if (row < 0) {
@@ -118,9 +122,9 @@ void Responder::clientAddedYou(TICQClient*, std::string UIN)
 
 void Responder::clientLogin(TICQClient*)
 {
-    view_.AppendMainLog(Utf8ToAnsi("Бот успешно запущен ..."));
-    view_.SetCaption("Parrox by " + std::string(MakerWebAddress) + Utf8ToAnsi("   Номер бота # ") +
-                     connection_.uinText);
+    view_.AppendMainLog(Utf8ToAnsi(BotText("Responder", "Бот успешно запущен ...")));
+    view_.SetCaption(WithArgs(Utf8ToAnsi(BotText("Responder", "Parrox by %1   Номер бота # %2")),
+                              {MakerWebAddress, connection_.uinText}));
     if (settings_.answerStoredMessages) {
         client_.RequestStoredMessages();
     }
@@ -128,7 +132,7 @@ void Responder::clientLogin(TICQClient*)
 
 void Responder::clientConnectionFailed(TICQClient*, TSessionEnd)
 {
-    view_.AppendErrorLog(Utf8ToAnsi("Не удалось установить подключение с сервером !"));
+    view_.AppendErrorLog(Utf8ToAnsi(BotText("Responder", "Не удалось установить подключение с сервером !")));
 }
 
 void Responder::clientError(TICQClient*, TErrorType, std::string ErrorMsg, int)

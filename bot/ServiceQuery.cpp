@@ -1,6 +1,7 @@
 #include "bot/ServiceQuery.h"
 
 #include "bot/ConnectionSettings.h"
+#include "bot/Translation.h"
 #include "common/TextCodec.h"
 #include "icq/ICQClient.h"
 
@@ -24,15 +25,17 @@ public:
         Client.OnConnectionFailed = [this](TICQClient*, TSessionEnd reason) { Fail(Why(reason)); };
         Timer.setSingleShot(true);
         Timer.setInterval(std::chrono::seconds(30));
-        QObject::connect(&Timer, &QTimer::timeout, [this] { Fail("no answer from the server in time"); });
+        QObject::connect(&Timer, &QTimer::timeout,
+                         [this] { Fail(BotText("ServiceQuery", "no answer from the server in time")); });
     }
 
     std::string Why(TSessionEnd reason) const
     {
         const std::string text = AnsiToUtf8(Client.GetLastError());
         if (reason == END_LOGIN_REFUSED || reason == END_RATE_LIMITED)
-            return "the server refused: " + text;
-        return text.empty() ? "the connection to the server failed" : "the connection to the server failed: " + text;
+            return WithArgs(BotText("ServiceQuery", "the server refused: %1"), {text});
+        return text.empty() ? BotText("ServiceQuery", "the connection to the server failed")
+                            : WithArgs(BotText("ServiceQuery", "the connection to the server failed: %1"), {text});
     }
 
     int Run()
@@ -121,7 +124,7 @@ int RunInfoQuery(const CommandLineOptions& options, std::ostream& out, std::ostr
     client.OnUserInfoShort = [&](TICQClient*, std::string, std::string, std::string, std::string, std::string,
                                  bool found, bool) {
         if (!found)
-            run.Fail("user " + std::to_string(uin) + " does not exist");
+            run.Fail(WithArgs(BotText("ServiceQuery", "user %1 does not exist"), {std::to_string(uin)}));
     };
     client.OnUserGeneralInfo = [&](TICQClient*, std::string, std::string nick, std::string first, std::string last,
                                    std::string email, std::string city, std::string state, std::string phone,
@@ -175,7 +178,9 @@ int RunRegistration(const CommandLineOptions& options, std::ostream& out, std::o
         out << uin << '\n';
         run.Succeed();
     };
-    run.Client.OnNewUINRefused = [&](TICQClient*) { run.Fail("the server refused the registration"); };
+    run.Client.OnNewUINRefused = [&](TICQClient*) {
+        run.Fail(BotText("ServiceQuery", "the server refused the registration"));
+    };
     run.Client.RegisterNewUIN(options.password);
     return run.Run();
 }
@@ -189,5 +194,8 @@ bool IsServiceQuery(const CommandLineOptions& options)
 
 int RunServiceQuery(const CommandLineOptions& options, std::ostream& out, std::ostream& errors)
 {
+    // No data folder is used, so parrox.ini has no say.
+    const InterfaceTranslation translation(
+        ChooseInterfaceLanguage(options.language, std::nullopt, LocaleVariables::FromEnvironment()));
     return options.registerNew ? RunRegistration(options, out, errors) : RunInfoQuery(options, out, errors);
 }

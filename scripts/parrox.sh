@@ -6,7 +6,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 
-PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-qpa-plugins
+PACKAGES=(g++ cmake ninja-build pkg-config ccache qt6-base-dev qt6-qpa-plugins qt6-l10n-tools qt6-tools-dev
           libgl-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-liberation2
           dante-server microsocks tinyproxy ncat qt6-translations-l10n
           xvfb openbox xdotool libxcb1-dev dpkg-dev clang libclang-rt-14-dev
@@ -86,6 +86,14 @@ check_installed() {
     echo "ok: $program"
 }
 
+# check_desktop_entry FILE: the names and comment that menus show, in English and in Russian.
+check_desktop_entry() {
+    local entry=$1 key
+    for key in Name 'Name\[ru\]' GenericName 'GenericName\[ru\]' Comment 'Comment\[ru\]'; do
+        grep -q "^$key=." "$entry" || { echo "the desktop entry has no ${key//\\/}" >&2; return 1; }
+    done
+}
+
 # check_control DEB ROOT: what `dpkg-deb -I` shows (the recommends, a long description) and the
 # copyright and changelog files that Debian asks for, the changelog naming the package's version.
 check_control() {
@@ -122,6 +130,7 @@ test_package() {
         grep -q " \./$file\$" <<< "$listing" || { echo "missing in the package: $file" >&2; return 1; }
     done
     check_control "$deb" "$root"
+    check_desktop_entry "$root/usr/share/applications/parrox.desktop"
     check_installed "$root/usr/bin/parrox"
     [ "$(id -u)" -eq 0 ] || return 0
     local installed_before=0

@@ -436,6 +436,40 @@ TEST_F(HeadlessProgram, AnswersFromTheSettingsFileLogsTimeStampedLinesAndSavesOn
     EXPECT_EQ(ReadFile(InFolder("cnt.bt")), "2");
 }
 
+// An English locale, and nothing else, makes the whole run English: the log, the first start's
+// files and the default reply.
+TEST_F(HeadlessProgram, SpeaksEnglishInAnEnglishLocaleFromItsFirstStart)
+{
+    QProcessEnvironment environment = process.processEnvironment();
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    process.setProcessEnvironment(environment);
+    parrox::test::OscarTestServer server;
+    server.AcceptAccount(123456, "secret");
+
+    Start(server.LoginPort());
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return server.ClientReadyCount() == 1; }, std::chrono::seconds(30)));
+    server.SendChannel1Message(777, "hello");
+    ASSERT_TRUE(parrox::test::WaitUntil([&] { return !server.TextMessages().empty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(server.TextMessages()[0].Text, "I'm smart, but not that smart :)");
+    EndWithTermSignal();
+
+    QStringList texts;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        texts.append(line.section(' ', 1));
+    }
+    const QString started =
+        QStringLiteral("Parrox " PARROX_VERSION " started: server 127.0.0.1:%1, bot UIN 123456, data folder %2")
+            .arg(server.LoginPort())
+            .arg(folder.path());
+    EXPECT_EQ(texts, (QStringList{started, QStringLiteral("The bot has signed on..."), QStringLiteral("UIN: 777:"),
+                                  QStringLiteral("MSG: hello"),
+                                  QStringLiteral("The bot stopped; the phrase base was not changed.")}));
+    EXPECT_EQ(ReadFile(InFolder("f1.bt")), "Phrase:\r\n\r\n");
+    EXPECT_TRUE(ReadFile(InFolder("parrox.ini")).contains("\nDefaultReply=I'm smart, but not that smart :)\n"));
+}
+
 TEST_F(HeadlessProgram, WithReconnectSurvivesAServerRestart)
 {
     auto server = std::make_unique<parrox::test::OscarTestServer>();

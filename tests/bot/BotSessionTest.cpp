@@ -109,6 +109,16 @@ protected:
     {
         std::ofstream(Folder() / name, std::ios::binary) << text;
     }
+    std::string ReadInFolder(const char* name) const
+    {
+        std::ifstream in(Folder() / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Stop()
+    {
+        session->SetView(nullptr);
+        session.reset();
+    }
 
     OscarTestServer server;
     QTemporaryDir folder;
@@ -148,6 +158,55 @@ TEST_F(Session, CommandLineSettingsReachTheClientAtStartAmongTheBotsOwn)
 
 // The typed settings replace the command line's whole: a login that works only with the new UIN
 // and its own password, and the caption that shows the UIN as typed.
+// The files of a first start in English are English; a later start in Russian reads them as they
+// are and writes nothing new into them.
+TEST_F(Session, AFirstStartInEnglishWritesEnglishFilesThatNoLaterStartRewrites)
+{
+    options.language = InterfaceLanguage::English;
+    Start();
+    EXPECT_EQ(session->Language(), InterfaceLanguage::English);
+    EXPECT_EQ(session->Client().ErrorLanguage(), LANG_EN);
+    ASSERT_TRUE(session->SavePhraseBase().saved);
+    const std::string ini = ReadInFolder("parrox.ini");
+    EXPECT_NE(ini.find("\nDefaultReply=I'm smart, but not that smart :)\nGreeting=Thanks for adding me to your "
+                       "contact list! I think you'll enjoy talking to me!\n"),
+              std::string::npos)
+        << ini;
+    EXPECT_EQ(ini.find("[Interface]"), std::string::npos) << "the locale keeps its say";
+    EXPECT_EQ(ReadInFolder("f1.bt"), "Phrase:\r\n\r\n");
+    EXPECT_EQ(ReadInFolder("f2.bt"), "        Bot's reply:\r\n\r\n");
+    Stop();
+
+    options.language.reset();
+    Start();
+    EXPECT_EQ(session->Language(), InterfaceLanguage::Russian);
+    EXPECT_EQ(session->Client().ErrorLanguage(), LANG_RU);
+    EXPECT_EQ(session->Settings().defaultReply, "I'm smart, but not that smart :)");
+    EXPECT_EQ(session->Table().Cell(PhraseTable::PhraseColumn, 0), "Phrase:");
+    ASSERT_TRUE(session->SavePhraseBase().saved);
+    EXPECT_EQ(ReadInFolder("parrox.ini"), ini);
+    EXPECT_EQ(ReadInFolder("f1.bt").substr(0, 9), "Phrase:\r\n");
+    EXPECT_EQ(ReadInFolder("f2.bt").substr(0, 22), "        Bot's reply:\r\n");
+}
+
+TEST_F(Session, ParroxIniChoosesTheLanguageTheCommandLineChoosesOverItAndASaveKeepsIt)
+{
+    WriteInFolder("parrox.ini", "[Replies]\nGreeting=hi\n[Interface]\nLanguage=en\n");
+    Start();
+    EXPECT_EQ(session->Language(), InterfaceLanguage::English);
+    EXPECT_EQ(session->Settings().defaultReply, "I'm smart, but not that smart :)") << "a missing key's default";
+    EXPECT_EQ(session->Table().Cell(PhraseTable::PhraseColumn, 0), "Phrase:");
+    Stop();
+
+    options.language = InterfaceLanguage::Russian;
+    Start();
+    EXPECT_EQ(session->Language(), InterfaceLanguage::Russian);
+    EXPECT_EQ(session->Client().ErrorLanguage(), LANG_RU);
+    ASSERT_TRUE(session->SaveSettings());
+    EXPECT_NE(ReadInFolder("parrox.ini").find("Greeting=hi\n"), std::string::npos);
+    EXPECT_NE(ReadInFolder("parrox.ini").find("\n[Interface]\nLanguage=en\n"), std::string::npos);
+}
+
 TEST_F(Session, SignOnWithTypedSettingsGivesTheClientThoseAndLogsInWithThem)
 {
     constexpr uint32_t OtherUin = 777777;

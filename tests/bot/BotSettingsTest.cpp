@@ -1,6 +1,7 @@
 #include "bot/BotSettings.h"
 
 #include "bot/BotLog.h"
+#include "bot/Translation.h"
 #include "common/TextCodec.h"
 #include "support/LogCapture.h"
 
@@ -111,6 +112,56 @@ TEST(BotSettings, FormattedTextReadsBackAndKeepsEachReplyOnOneLine)
               "AnswerStoredMessages=true\nRowLimit=0\n");
     EXPECT_TRUE(ParseBotSettings(FormatBotSettings(switched)).answerStoredMessages);
     EXPECT_EQ(ParseBotSettings(FormatBotSettings(switched)).rowLimit, 0);
+}
+
+TEST(BotSettings, TheInterfaceLanguageIsReadUnderItsHeadingAndWrittenOnlyWhenSet)
+{
+    struct Case {
+        const char* text;
+        std::optional<InterfaceLanguage> language;
+        const char* warning;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"[Replies]\nGreeting=hi\n", std::nullopt, nullptr},
+        {"[Interface]\nLanguage=en\n", InterfaceLanguage::English, nullptr},
+        {"[Interface]\nLanguage = ru \r\n", InterfaceLanguage::Russian, nullptr},
+        {"[Interface]\nLanguage=\n", std::nullopt, nullptr},
+        {"[Interface]\nLanguage=de\n", std::nullopt,
+         "the value \"de\" of \"Language\" is passed over, it reads as the locale's language"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const parrox::test::LogCapture log("parrox.bot=true");
+        EXPECT_EQ(ParseBotSettings(c.text).language, c.language);
+        if (c.warning) {
+            EXPECT_TRUE(log.Has(QtWarningMsg, c.warning)) << log.All();
+        } else {
+            EXPECT_EQ(log.All(), "");
+        }
+    }
+
+    BotSettings english = DefaultBotSettings();
+    english.language = InterfaceLanguage::English;
+    const std::string text = FormatBotSettings(english);
+    EXPECT_EQ(text.substr(text.find("RowLimit=")), "RowLimit=1000\n[Interface]\nLanguage=en\n");
+    EXPECT_EQ(ParseBotSettings(text).language, InterfaceLanguage::English);
+    EXPECT_EQ(FormatBotSettings(DefaultBotSettings()).find("[Interface]"), std::string::npos);
+
+    QTemporaryDir dir;
+    EXPECT_EQ(ReadInterfaceLanguage(DirOf(dir)), std::nullopt);
+    EXPECT_FALSE(fs::exists(DirOf(dir) / "parrox.ini")) << "nothing is written";
+    ASSERT_TRUE(SaveBotSettings(DirOf(dir), english));
+    EXPECT_EQ(ReadInterfaceLanguage(DirOf(dir)), InterfaceLanguage::English);
+}
+
+TEST(BotSettings, FirstLoadWritesTheDefaultsInTheInterfaceLanguage)
+{
+    const InterfaceTranslation english(InterfaceLanguage::English);
+    QTemporaryDir dir;
+    const BotSettings first = LoadBotSettings(DirOf(dir));
+    EXPECT_EQ(first.defaultReply, "I'm smart, but not that smart :)");
+    EXPECT_EQ(first.greeting, "Thanks for adding me to your contact list! I think you'll enjoy talking to me!");
+    EXPECT_EQ(ReadBytes(DirOf(dir) / "parrox.ini"), FormatBotSettings(first));
 }
 
 TEST(BotSettings, FirstLoadWritesTheDefaultsAndLaterLoadsReadTheFile)

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -68,6 +71,8 @@ TEST_F(CommandLine, BadCommandLinesGiveOneLineNamingTheFault)
          "--proxy-password-file: cannot read"},
         {"gateway with port", {"--gateway", "gw:80"}, "--gateway: 'gw:80'"},
         {"headless without a UIN", {"--headless", "--reconnect"}, "--headless needs --uin and --password-file"},
+        {"language unknown", {"--language", "de"}, "--language: 'de' is not ru or en"},
+        {"language without value", {"--language"}, "--language needs a value"},
         {"reconnect with value", {"--reconnect=1"}, "--reconnect takes no value"},
     };
     for (const BadCase& bad : cases) {
@@ -151,6 +156,52 @@ TEST_F(CommandLine, HelpAndVersionAreFlags)
     EXPECT_NE(CommandLineUsage().find("--proxy KIND://[USER@]HOST:PORT"), std::string::npos);
     EXPECT_NE(CommandLineUsage().find("--proxy-password-file PATH"), std::string::npos);
     EXPECT_NE(CommandLineUsage().find("--gateway HOST"), std::string::npos);
+}
+
+TEST_F(CommandLine, LanguageIsRussianOrEnglish)
+{
+    EXPECT_EQ(ParseCommandLine({"--language", "en"}).options.language, InterfaceLanguage::English);
+    EXPECT_EQ(ParseCommandLine({"--language=ru"}).options.language, InterfaceLanguage::Russian);
+    EXPECT_EQ(ParseCommandLine({}).options.language, std::nullopt);
+}
+
+// The options that lines of `text` start with, after `indent`.
+std::set<std::string> OptionsOfLines(const std::string& text, const std::string& indent)
+{
+    std::set<std::string> options;
+    std::istringstream lines(text);
+    const std::regex option("^" + indent + "(--[a-z][a-z-]*)");
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, match, option)) {
+            options.insert(match[1]);
+        }
+    }
+    return options;
+}
+
+// The entries of the man page's OPTIONS, in roff: ".TP" and then ".BR \-\-server ..." or ".B \-\-help".
+std::set<std::string> ManPageOptions()
+{
+    std::ifstream file(PARROX_SOURCE_DIR "/dist/parrox.1");
+    std::string page(std::istreambuf_iterator<char>(file), {});
+    const size_t start = page.find("\n.SH OPTIONS\n");
+    EXPECT_NE(start, std::string::npos);
+    page = page.substr(start, page.find("\n.SH ", start + 1) - start);
+    page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
+    page = std::regex_replace(page, std::regex("\n\\.TP\n\\.BR? "), "\nOPTION ");
+    return OptionsOfLines(page, "OPTION ");
+}
+
+// --help and the man page list the same options, and the command line reads every one of them.
+TEST_F(CommandLine, HelpAndTheManPageListTheOptionsTheCommandLineReads)
+{
+    const std::set<std::string> help = OptionsOfLines(CommandLineUsage(), "  ");
+    EXPECT_GT(help.size(), 10u);
+    EXPECT_EQ(help, ManPageOptions());
+    for (const std::string& option : help) {
+        EXPECT_EQ(ParseCommandLine({option}).error.find("unknown option"), std::string::npos) << option;
+    }
 }
 
 TEST_F(CommandLine, NoDirectIsAFlag)

@@ -142,6 +142,36 @@ TEST_F(Headless, LogsItsStartAFailureWithTheServerAndItsCauseAndTheStop)
                                                               " : подключение не установлено или потеряно"}));
 }
 
+// The same run in English, with --reconnect waiting after the loss.
+TEST_F(Headless, LogsInEnglishWhenAskedTo)
+{
+    options.language = InterfaceLanguage::English;
+    options.reconnect = true;
+    StartBot();
+    server.SendAddedYou(4242);
+    ASSERT_TRUE(WaitUntil([&] { return server.TextMessageCount() == 1; }));
+    EXPECT_EQ(server.TextMessages()[0].Text,
+              "Thanks for adding me to your contact list! I think you'll enjoy talking to me!");
+    server.DropConnections();
+    ASSERT_TRUE(WaitUntil([&] { return Texts(out.get()).size() == 4; }));
+    EXPECT_TRUE(bot->Stop());
+    const std::string address = "127.0.0.1:" + std::to_string(server.LoginPort());
+    const std::vector<std::string> lines = Texts(out.get());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Parrox " PARROX_VERSION " started: server " + address + ", bot UIN 123456, data folder " +
+                            Dir().string());
+    EXPECT_EQ(lines[1], "The bot has signed on...");
+    EXPECT_EQ(lines[2], "Added the bot to a contact list: UIN# 4242");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Signing on again in [4-6] s \\(attempt 1\\)\\.\\.\\.$"))
+                    .match(QString::fromStdString(lines[3]))
+                    .hasMatch())
+        << lines[3];
+    EXPECT_EQ(lines[4], "The bot stopped; the phrase base was not changed.");
+    EXPECT_EQ(Texts(err.get()), (std::vector<std::string>{"Could not connect to the server!",
+                                                          "No connection to the server " + address +
+                                                              ": the connection could not be made or was lost"}));
+}
+
 TEST_F(Headless, AServerThatCannotBeReachedIsNamedInTheFailureLineWithItsProxy)
 {
     options.server = ServerAddress{"127.0.0.1", 9};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <netinet/in.h>
 
 #ifdef PARROX_TEST_WIDGETS
@@ -16,6 +17,10 @@ using TestApplication = QCoreApplication;
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The program's texts in its own language (Russian), whatever the machine's locale: a test of
+    // another language asks for it, and the programs that tests start inherit this.
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::unsetenv("LANGUAGE");
     TestApplication app(argc, argv);
     // The listening servers of the engine stay on the loopback address in every test.
     SetListenAddress(htonl(INADDR_LOOPBACK));
