@@ -6,7 +6,9 @@
 #include "wire/ProtocolConstants.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcIcq, "parrox.icq", QtFatalMsg)
 
@@ -57,26 +59,65 @@ std::size_t PasswordAt(const std::string& Bytes, uint32_t Snac)
     return SubType == MetaSetPassword || SubType == MetaUnregister ? InfoRequestFieldsAt : std::string::npos;
 }
 
+// The UIN a SNAC names, when it stands whole within the frame as a byte text of the characters a
+// UIN or screen name holds; anything else, such as a line break, is not put into a log line.
+std::string ContactOf(const std::string& Bytes, uint32_t Snac, bool Incoming)
+{
+    const std::optional<TSnacContact> Contact = SnacContact(Snac, Incoming);
+    if (!Contact)
+        return {};
+    std::size_t At = SnacDataAt;
+    if (WordAt(Bytes, FlapHeaderSize + 4) & SnacFlagLeadingBlock) {
+        if (At + 2 > Bytes.size())
+            return {};
+        At += 2 + WordAt(Bytes, At);
+    }
+    At += Contact->UinAt;
+    if (At >= Bytes.size())
+        return {};
+    const std::size_t Size = static_cast<uint8_t>(Bytes[At]);
+    if (Size == 0 || Size > Bytes.size() - At - 1)
+        return {};
+    const std::string Uin = Bytes.substr(At + 1, Size);
+    const bool Plain = std::all_of(Uin.begin(), Uin.end(), [](char C) {
+        return std::isalnum(static_cast<unsigned char>(C)) || C == '@' || C == '.' || C == '_' || C == '-';
+    });
+    return Plain ? " " + std::string(Contact->Preposition) + " " + Uin : std::string();
+}
+
+// "04,06 message to 123456": family and subtype in hexadecimal, what the SNAC is and whom it names.
+std::string SnacHead(const std::string& Bytes, uint32_t Snac, bool Incoming)
+{
+    char Numbers[16];
+    std::snprintf(Numbers, sizeof Numbers, "%02X,%02X", unsigned{FamilyOf(Snac)}, unsigned{SubTypeOf(Snac)});
+    const std::string_view Name = SnacName(Snac);
+    if (Name.empty())
+        return Numbers;
+    return std::string(Numbers) + " " + std::string(Name) + ContactOf(Bytes, Snac, Incoming);
+}
+
 }  // namespace
 
 std::string LoggedFrame(const uint8_t* Frame, std::size_t Length, bool Incoming)
 {
     std::string Shown(reinterpret_cast<const char*>(Frame), Length);
     const uint8_t Channel = Length > 1 ? Frame[1] : 0;
-    char Head[64];
+    std::string Name;
     if (Channel == FlapChannelSnac && Length >= SnacDataAt) {
         const uint16_t Family = WordAt(Shown, FlapHeaderSize);
         const uint16_t SubType = WordAt(Shown, FlapHeaderSize + 2);
         Mask(Shown, PasswordAt(Shown, SnacId(Family, SubType)), Shown.size());
-        std::snprintf(Head, sizeof Head, "FLAP channel %u, SNAC (0x%02X, 0x%02X)", unsigned{Channel}, unsigned{Family},
-                      unsigned{SubType});
+        Name = SnacHead(Shown, SnacId(Family, SubType), Incoming);
     } else {
         if (Channel == FlapChannelSignOn)
             MaskSecretTlvs(Shown, FlapHeaderSize + SignOnVersionSize);
         else if (Channel == FlapChannelSignOff)
             MaskSecretTlvs(Shown, FlapHeaderSize);
-        std::snprintf(Head, sizeof Head, "FLAP channel %u", unsigned{Channel});
+        Name = Channel == FlapChannelSnac ? "SNAC cut short" : std::string(FlapChannelName(Channel));
+        if (Name.empty())
+            Name = "unknown frame";
     }
-    return std::string(Incoming ? "<- " : "-> ") + Head + ", " + std::to_string(Length) +
-           " bytes: " + LoggedBytes(reinterpret_cast<const uint8_t*>(Shown.data()), Shown.size());
+    return std::string(Incoming ? "<- " : "-> ") + Name + " (FLAP channel " + std::to_string(Channel) + ", " +
+           std::to_string(Length) + " bytes): " +
+           LoggedBytes(reinterpret_cast<const uint8_t*>(Shown.data()), Shown.size());
 }

@@ -77,3 +77,106 @@ std::span<const uint8_t> CapabilityBytes(TCapability capability)
     const TCapabilityEntry& entry = CapabilityTable[capability];
     return {entry.Bytes.data(), entry.Length};
 }
+
+namespace {
+
+struct SnacNameEntry {
+    uint32_t Snac;
+    std::string_view Name;
+};
+
+constexpr SnacNameEntry SnacNames[] = {
+    {SnacClientReady, "client ready"},
+    {SnacServerFamilies, "server families"},
+    {SnacRateRequest, "rate request"},
+    {SnacServerRates, "rate classes"},
+    {SnacRateAck, "rate classes accepted"},
+    {SnacRateChange, "rate change"},
+    {SnacOwnInfoRequest, "own information request"},
+    {SnacId(FamilyGeneric, 0x000F), "own information"},
+    {SnacSetIdle, "idle time"},
+    {SnacServerMotd, "message of the day"},
+    {SnacFamilyVersions, "family versions"},
+    {SnacServerFamilyVersions, "server family versions"},
+    {SnacSetStatus, "status"},
+    {SnacLocationRightsRequest, "location rights request"},
+    {SnacSetUserInfo, "user information"},
+    {SnacBuddyRightsRequest, "contact list rights request"},
+    {SnacAddContact, "contact list"},
+    {SnacContactOnline, "online notice"},
+    {SnacContactOffline, "offline notice"},
+    {SnacMessageError, "message error"},
+    {SnacSetMessageParams, "message parameters"},
+    {SnacMessageParamsRequest, "message parameters request"},
+    {SnacSendMessage, "message"},
+    {SnacIncomingMessage, "message"},
+    {SnacMessageAck, "message acknowledgement"},
+    {SnacServerMessageAck, "message accepted"},
+    {SnacPrivacyRightsRequest, "privacy rights request"},
+    {SnacPrivacyRights, "privacy rights"},
+    {SnacVisibleList, "visible list"},
+    {SnacInvisibleList, "invisible list"},
+    {SnacServerListRequest, "server list request"},
+    {SnacServerList, "server list"},
+    {SnacListChangeResult, "list change result"},
+    {SnacSendAuthRequest, "authorisation request"},
+    {SnacAuthRequest, "authorisation request"},
+    {SnacSendAuthReply, "authorisation reply"},
+    {SnacAuthReply, "authorisation reply"},
+    {SnacAddedYou, "added-you notice"},
+    {SnacInfoRequest, "information request"},
+    {SnacInfoReply, "information reply"},
+    {SnacRegistrationRefused, "registration refused"},
+    {SnacRegistrationRequest, "registration request"},
+    {SnacNewUin, "new number"},
+};
+
+// The messaging family's SNACs that name a contact do so after the 8-byte cookie and the
+// message channel; the contact list's notices open with it.
+constexpr std::size_t MessageUinAt = 10;
+
+}  // namespace
+
+std::string_view SnacName(uint32_t snac)
+{
+    for (const SnacNameEntry& entry : SnacNames) {
+        if (entry.Snac == snac)
+            return entry.Name;
+    }
+    return {};
+}
+
+std::optional<TSnacContact> SnacContact(uint32_t snac, bool incoming)
+{
+    switch (snac) {
+    case SnacSendMessage:
+        return TSnacContact{MessageUinAt, "to"};
+    case SnacIncomingMessage:
+        return TSnacContact{MessageUinAt, "from"};
+    case SnacMessageAck:
+        return TSnacContact{MessageUinAt, incoming ? "from" : "to"};
+    case SnacServerMessageAck:
+        return TSnacContact{MessageUinAt, "for"};
+    case SnacContactOnline:
+    case SnacContactOffline:
+        return TSnacContact{0, "of"};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string_view FlapChannelName(uint8_t channel)
+{
+    switch (channel) {
+    case FlapChannelSignOn:
+        return "sign-on";
+    case FlapChannelSnac:
+        return "SNAC";
+    case FlapChannelSignOff:
+        return "sign-off";
+    case FlapChannelKeepAlive:
+        return "keep-alive";
+    default:
+        return {};
+    }
+}

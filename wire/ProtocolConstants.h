@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -134,6 +135,19 @@ constexpr uint32_t SnacInfoReply = SnacId(FamilyInformation, 0x0003);
 constexpr uint32_t SnacRegistrationRefused = SnacId(FamilyRegistration, 0x0001);
 constexpr uint32_t SnacRegistrationRequest = SnacId(FamilyRegistration, 0x0004);
 constexpr uint32_t SnacNewUin = SnacId(FamilyRegistration, 0x0005);
+
+// What a SNAC is, in the words of the protocol log ("rate classes", "message"); empty for one
+// this client neither sends nor reads.
+std::string_view SnacName(uint32_t snac);
+// Where the UIN a SNAC names stands as a byte text, counted from its data after any leading
+// block, and how the log names it ("to", "from", "of"); none for a SNAC that names no contact.
+struct TSnacContact {
+    std::size_t UinAt;
+    std::string_view Preposition;
+};
+std::optional<TSnacContact> SnacContact(uint32_t snac, bool incoming);
+// The FLAP channel's name ("sign-on", "keep-alive"); empty for an unknown channel.
+std::string_view FlapChannelName(uint8_t channel);
 
 // A SNAC whose flags have this bit opens with a block of TLVs: its length, then the family's
 // version in the one TLV below.

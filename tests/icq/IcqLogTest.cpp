@@ -35,42 +35,64 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FrameCase{"LoginPacket", false,
                   "2A 01 00 05 00 18 | 00 00 00 01 | 00 01 00 04 31 30 30 31 | 00 02 00 03 A1 B2 C3 | 00 03 00 01 41",
-                  "-> FLAP channel 1, 30 bytes: ",
+                  "-> sign-on (FLAP channel 1, 30 bytes): ",
                   "2A 01 00 05 00 18 | 00 00 00 01 | 00 01 00 04 31 30 30 31 | 00 02 00 03 2A 2A 2A | 00 03 00 01 41"},
         FrameCase{"CookiePresented", false, "2A 01 00 06 00 0B | 00 00 00 01 | 00 06 00 03 C0 0C 1E",
-                  "-> FLAP channel 1, 17 bytes: ", "2A 01 00 06 00 0B | 00 00 00 01 | 00 06 00 03 2A 2A 2A"},
+                  "-> sign-on (FLAP channel 1, 17 bytes): ", "2A 01 00 06 00 0B | 00 00 00 01 | 00 06 00 03 2A 2A 2A"},
         FrameCase{"LoginReply", true,
                   "2A 04 00 07 00 19 | 00 01 00 04 31 30 30 31 | 00 05 00 06 31 2E 32 3A 35 31 | 00 06 00 03 C0 0C 1E",
-                  "<- FLAP channel 4, 31 bytes: ",
+                  "<- sign-off (FLAP channel 4, 31 bytes): ",
                   "2A 04 00 07 00 19 | 00 01 00 04 31 30 30 31 | 00 05 00 06 31 2E 32 3A 35 31 | 00 06 00 03 2A 2A 2A"},
         FrameCase{"SecretRunningPastTheFrame", false, "2A 01 00 05 00 0A | 00 00 00 01 | 00 02 00 09 A1 B2",
-                  "-> FLAP channel 1, 16 bytes: ", "2A 01 00 05 00 0A | 00 00 00 01 | 00 02 00 09 2A 2A"},
+                  "-> sign-on (FLAP channel 1, 16 bytes): ", "2A 01 00 05 00 0A | 00 00 00 01 | 00 02 00 09 2A 2A"},
         FrameCase{"RegistrationRequest", false,
                   "2A 02 00 08 00 13 | 00 17 00 04 00 00 00 00 00 00 | 00 01 00 05 | 03 00 70 77 00",
-                  "-> FLAP channel 2, SNAC (0x17, 0x04), 25 bytes: ",
+                  "-> 17,04 registration request (FLAP channel 2, 25 bytes): ",
                   "2A 02 00 08 00 13 | 00 17 00 04 00 00 00 00 00 00 | 2A 2A 2A 2A | 2A 2A 2A 2A 2A"},
         FrameCase{"PasswordChange", false,
                   "2A 02 00 09 00 1F | 00 15 00 02 00 00 00 01 00 02 | 00 01 00 11 | "
                   "0F 00 40 E2 01 00 D0 07 05 00 | 2E 04 | 03 00 70 77 00",
-                  "-> FLAP channel 2, SNAC (0x15, 0x02), 37 bytes: ",
+                  "-> 15,02 information request (FLAP channel 2, 37 bytes): ",
                   "2A 02 00 09 00 1F | 00 15 00 02 00 00 00 01 00 02 | 00 01 00 11 | "
                   "0F 00 40 E2 01 00 D0 07 05 00 | 2E 04 | 2A 2A 2A 2A 2A"},
         FrameCase{"Unregistration", false,
                   "2A 02 00 0A 00 23 | 00 15 00 02 00 00 00 01 00 02 | 00 01 00 15 | "
                   "13 00 40 E2 01 00 D0 07 02 00 | C4 04 | 40 E2 01 00 | 03 00 70 77 00",
-                  "-> FLAP channel 2, SNAC (0x15, 0x02), 41 bytes: ",
+                  "-> 15,02 information request (FLAP channel 2, 41 bytes): ",
                   "2A 02 00 0A 00 23 | 00 15 00 02 00 00 00 01 00 02 | 00 01 00 15 | "
                   "13 00 40 E2 01 00 D0 07 02 00 | C4 04 | 2A 2A 2A 2A | 2A 2A 2A 2A 2A"},
         FrameCase{"InformationRequest", false,
                   "2A 02 00 0B 00 1E | 00 15 00 02 00 00 00 01 00 02 | 00 01 00 10 | "
                   "0E 00 40 E2 01 00 D0 07 02 00 | B2 04 | E9 03 00 00",
-                  "-> FLAP channel 2, SNAC (0x15, 0x02), 36 bytes: ",
+                  "-> 15,02 information request (FLAP channel 2, 36 bytes): ",
                   "2A 02 00 0B 00 1E | 00 15 00 02 00 00 00 01 00 02 | 00 01 00 10 | "
                   "0E 00 40 E2 01 00 D0 07 02 00 | B2 04 | E9 03 00 00"},
         FrameCase{"Message", true, "2A 02 00 0C 00 0C | 00 04 00 07 00 00 00 00 00 00 | 00 01",
-                  "<- FLAP channel 2, SNAC (0x04, 0x07), 18 bytes: ",
+                  "<- 04,07 message (FLAP channel 2, 18 bytes): ",
                   "2A 02 00 0C 00 0C | 00 04 00 07 00 00 00 00 00 00 | 00 01"},
-        FrameCase{"CutShort", true, "2A 02 00", "<- FLAP channel 2, 3 bytes: ", "2A 02 00"}),
+        FrameCase{"MessageNamesItsSender", true,
+                  "2A 02 00 0D 00 19 | 00 04 00 07 00 00 00 00 00 00 | 00 00 00 00 00 00 00 01 | 00 01 | 04 31 30 30 31",
+                  "<- 04,07 message from 1001 (FLAP channel 2, 31 bytes): ",
+                  "2A 02 00 0D 00 19 | 00 04 00 07 00 00 00 00 00 00 | 00 00 00 00 00 00 00 01 | 00 01 | 04 31 30 30 31"},
+        FrameCase{"ContactAfterALeadingBlock", true,
+                  "2A 02 00 0E 00 17 | 00 03 00 0B 80 00 00 00 00 00 | 00 06 00 01 00 02 00 01 | 04 31 30 30 31",
+                  "<- 03,0B online notice of 1001 (FLAP channel 2, 29 bytes): ",
+                  "2A 02 00 0E 00 17 | 00 03 00 0B 80 00 00 00 00 00 | 00 06 00 01 00 02 00 01 | 04 31 30 30 31"},
+        FrameCase{"ContactWithALineBreakIsLeftOut", true,
+                  "2A 02 00 0F 00 0F | 00 03 00 0C 00 00 00 00 00 00 | 04 31 0A 30 31",
+                  "<- 03,0C offline notice (FLAP channel 2, 21 bytes): ",
+                  "2A 02 00 0F 00 0F | 00 03 00 0C 00 00 00 00 00 00 | 04 31 0A 30 31"},
+        FrameCase{"ContactRunningPastTheFrameIsLeftOut", true,
+                  "2A 02 00 10 00 0D | 00 03 00 0C 00 00 00 00 00 00 | 09 31 30",
+                  "<- 03,0C offline notice (FLAP channel 2, 19 bytes): ",
+                  "2A 02 00 10 00 0D | 00 03 00 0C 00 00 00 00 00 00 | 09 31 30"},
+        FrameCase{"UnknownSnac", true, "2A 02 00 11 00 0A | 00 04 00 05 00 00 00 00 00 00",
+                  "<- 04,05 (FLAP channel 2, 16 bytes): ", "2A 02 00 11 00 0A | 00 04 00 05 00 00 00 00 00 00"},
+        FrameCase{"KeepAlive", false, "2A 05 00 12 00 00", "-> keep-alive (FLAP channel 5, 6 bytes): ",
+                  "2A 05 00 12 00 00"},
+        FrameCase{"UnknownChannel", true, "2A 09 00 13 00 00", "<- unknown frame (FLAP channel 9, 6 bytes): ",
+                  "2A 09 00 13 00 00"},
+        FrameCase{"CutShort", true, "2A 02 00", "<- SNAC cut short (FLAP channel 2, 3 bytes): ", "2A 02 00"}),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.Name); });
 
 class FrameLog : public SessionFixture {};
@@ -98,8 +120,9 @@ TEST_F(FrameLog, ShowsEveryFrameButNeitherThePasswordNorTheCookie)
     SignOnAndWait();
     Client.SendText(1001, "hi");
     ASSERT_TRUE(WaitFor([&] { return Server.TextMessageCount() == 1; }));
-    for (const char* line : {"-> FLAP channel 1, ", "<- FLAP channel 4, ", "<- FLAP channel 2, SNAC (0x01, 0x03)",
-                             "-> FLAP channel 2, SNAC (0x01, 0x02)", "-> FLAP channel 2, SNAC (0x04, 0x06)"})
+    for (const char* line : {"-> sign-on (FLAP channel 1, ", "<- sign-off (FLAP channel 4, ",
+                             "<- 01,03 server families (FLAP channel 2, ", "-> 01,02 client ready (FLAP channel 2, ",
+                             "-> 04,06 message to 1001 (FLAP channel 2, "})
         EXPECT_TRUE(log.Has(QtDebugMsg, line)) << line;
     const std::string password = SentPassword(Server);
     ASSERT_EQ(password.size(), std::string(OwnPassword).size());
